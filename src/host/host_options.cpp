@@ -1,0 +1,111 @@
+#include "host/host_options.h"
+
+#include <cstdlib>
+
+namespace quarn {
+
+const char kHostUsage[] =
+    "Usage: quarnhost [options] PLUGIN.dll\n"
+    "Loads a visualization plug-in the way the media player does and plays a clip to it.\n"
+    "  --wav FILE          spectrum from a 16-bit PCM WAV file (mono or stereo, 44.1/48 kHz)\n"
+    "  --signal NAME       built-in test signal: music (default), sweep or silence\n"
+    "  --spectrum FILE     1152 raw bytes (576 left, 576 right) as every frame's spectrum\n"
+    "  --frames N          stop after N rendered frames\n"
+    "  --seconds S         stop after S seconds (default: the clip's length; signals: 10)\n"
+    "  --module N          module index to run (default 0)\n"
+    "  --config            call the module's Config (its About window) before running\n"
+    "  --config-only       call Config and run no frames\n"
+    "  --screenshot FILE   save the plug-in's window as PNG after the last frame\n"
+    "  --help              this text\n"
+    "Exit status: 0 done, 2 the module's Init failed, 1 any other failure, 64 bad usage.\n";
+
+namespace {
+
+bool ToInt(const std::string& text, int64_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0') return false;
+  value = v;
+  return true;
+}
+
+bool ToDouble(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return *end == '\0';
+}
+
+}  // namespace
+
+bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--wav") {
+      if (!value(o.wavPath)) return false;
+    } else if (a == "--signal") {
+      if (!value(o.signal)) return false;
+    } else if (a == "--spectrum") {
+      if (!value(o.spectrumPath)) return false;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshotPath)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      if (!ToInt(v, o.frames) || o.frames < 0) {
+        error = "--frames takes a whole number of 0 or more, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--seconds") {
+      if (!value(v)) return false;
+      if (!ToDouble(v, o.seconds) || !(o.seconds > 0)) {
+        error = "--seconds takes a positive number, not '" + v + "'";
+        return false;
+      }
+    } else if (a == "--module") {
+      if (!value(v)) return false;
+      int64_t m = 0;
+      if (!ToInt(v, m) || m < 0 || m > 1000) {
+        error = "--module takes a module index, not '" + v + "'";
+        return false;
+      }
+      o.module = static_cast<int32_t>(m);
+    } else if (a == "--config") {
+      o.config = true;
+    } else if (a == "--config-only") {
+      o.config = true;
+      o.noRun = true;
+    } else if (!a.empty() && a[0] == '-') {
+      error = "unknown option " + a;
+      return false;
+    } else if (o.pluginPath.empty()) {
+      o.pluginPath = a;
+    } else {
+      error = "more than one plug-in given ('" + o.pluginPath + "', '" + a + "')";
+      return false;
+    }
+  }
+  if (o.help) return true;
+  if (o.pluginPath.empty()) {
+    error = "no plug-in DLL given";
+    return false;
+  }
+  if (!o.wavPath.empty() && !o.spectrumPath.empty()) {
+    error = "--wav and --spectrum exclude each other";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace quarn

@@ -1,0 +1,32 @@
+// Command line of the host program.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+struct HostOptions {
+  std::string pluginPath;
+  std::string wavPath;          // empty: use the test signal
+  std::string signal = "music";
+  std::string spectrumPath;     // raw 1152-byte spectrum for every frame
+  int64_t frames = -1;          // -1: until the clip ends
+  double seconds = -1;          // -1: the clip's length
+  int32_t module = 0;
+  bool config = false;
+  bool noRun = false;           // only Config (or only the header listing)
+  std::string screenshotPath;
+  bool help = false;
+};
+
+// Exit status of the host.
+enum HostExit : int { kExitOk = 0, kExitFailure = 1, kExitInitFailed = 2, kExitUsage = 64 };
+
+extern const char kHostUsage[];
+
+// Parses argv[1..]; on failure returns false and says why in error.
+bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& options,
+                      std::string& error);
+
+}  // namespace quarn

@@ -1,0 +1,53 @@
+// The plug-in's callback logic, independent of the window toolkit: the two globals (the
+// visualizer window and the LED list) and what start, frame, stop and configure do with them.
+#pragma once
+#include <memory>
+
+#include "visualizer/led_sink.h"
+#include "visualizer/spectrum_data.h"
+
+namespace quarn {
+
+// What the plug-in needs of its visualizer window once it is open.
+class VisuWindowBase {
+ public:
+  virtual ~VisuWindowBase() = default;
+  virtual void DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) = 0;
+};
+
+// The platform services behind the callbacks.
+class PluginPlatform {
+ public:
+  virtual ~PluginPlatform() = default;
+  // Finds the LEDs to drive and replaces the LED list; false when the plug-in may not start.
+  virtual bool DiscoverLeds() = 0;
+  virtual LedSink& LedList() = 0;
+  // Creates the visualizer window (its creation event included) and shows it, not modally.
+  virtual std::unique_ptr<VisuWindowBase> CreateVisuWindow() = 0;
+  // Shows the About window modally; returns when it has been closed and freed.
+  virtual void ShowAbout() = 0;
+  // Releases the native device library.
+  virtual void FreeApi() = 0;
+};
+
+class QuarnPlugin {
+ public:
+  explicit QuarnPlugin(PluginPlatform& platform) : platform_(platform) {}
+
+  void VisConfig() { platform_.ShowAbout(); }
+  // 0 when started, 1 when not.
+  int VisInit(const SpectrumData& spectrum);
+  // Always 0, so the host is never asked to stop.
+  int VisRender(const SpectrumData& spectrum);
+  void VisQuit();
+
+  bool HasWindow() const { return visuWindow_ != nullptr; }
+
+ private:
+  void OpenVisuWindow(const SpectrumData& spectrum);
+
+  PluginPlatform& platform_;
+  std::unique_ptr<VisuWindowBase> visuWindow_;
+};
+
+}  // namespace quarn

@@ -1,0 +1,55 @@
+#include "visualizer/visualizer.h"
+
+#include <array>
+
+#include "visualizer/bands.h"
+#include "visualizer/hsl_to_rgb.h"
+#include "visualizer/status_texts.h"
+
+namespace quarn {
+
+void Visualizer::FormCreate() { lastFrameStamp_ = clock_(); }
+
+void Visualizer::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
+  bitmap_.SetWidth(view_.DisplayWidth());
+  bitmap_.SetHeight(view_.DisplayHeight());
+  const int32_t W = bitmap_.Width();
+  const int32_t H = bitmap_.Height();
+  const int32_t ledCount = leds.Count();
+  const int32_t n = BandCount(ledCount);
+
+  Canvas canvas(bitmap_);
+  canvas.SetPenStyle(PenStyle::Clear);
+  if (firstFrame) {
+    canvas.SetBrushColor(kBlack);
+    canvas.Rectangle(0, 0, W, H);
+    view_.SetPanelText(0, LedCountText(ledCount));
+  }
+
+  std::array<uint32_t, kMaxBands> colours{};
+  for (int32_t b = 0; b < n; ++b) {
+    colours[b] = BandColour(spectrum, b, n);
+    const int32_t level = static_cast<int32_t>(colours[b] & 0xFF);
+    const BarColumn bar = BarColumnOf(W, b, n);
+    canvas.SetBrushColor(HslToRgb(colours[b]));
+    canvas.Rectangle(bar.x0, H, bar.x1, H - level);
+    canvas.SetBrushColor(kBlack);
+    canvas.Rectangle(bar.x0, H - level, bar.x1, 0);
+  }
+  view_.BitmapChanged();
+
+  // Even positions first, then odd ones; the list's count is read before every LED.
+  const int64_t t0 = clock_();
+  for (int32_t first = 0; first < 2; ++first) {
+    for (int32_t i = first; i < leds.Count(); i += 2) leds.SetHslColor(i, colours[i % n]);
+  }
+  const int64_t t1 = clock_();
+
+  // Both ends of the frame interval come from the same counter, so the rate is right
+  // whatever origin that counter has.
+  const int64_t dt = clock_() - lastFrameStamp_;
+  view_.SetPanelText(1, TimingText(t1 - t0, dt));
+  lastFrameStamp_ = clock_();
+}
+
+}  // namespace quarn

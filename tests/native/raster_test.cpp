@@ -1,0 +1,80 @@
+#include "visualizer/raster.h"
+
+#include <gtest/gtest.h>
+
+namespace quarn {
+namespace {
+
+int Count(const Raster& r, uint32_t colour) {
+  int n = 0;
+  for (uint32_t p : r.Pixels()) n += p == colour;
+  return n;
+}
+
+class CanvasTest : public testing::Test {
+ protected:
+  CanvasTest() : canvas(raster) {
+    raster.SetWidth(10);
+    raster.SetHeight(8);
+    canvas.SetPenStyle(PenStyle::Clear);
+  }
+  Raster raster;
+  Canvas canvas;
+};
+
+TEST_F(CanvasTest, FillsHalfOpenAreaWhateverTheCornerOrder) {
+  canvas.SetBrushColor(0x123456);
+  canvas.Rectangle(6, 8, 2, 5);  // rows 5..7, columns 2..5
+  EXPECT_EQ(Count(raster, 0x123456), 4 * 3);
+  EXPECT_EQ(raster.At(2, 5), 0x123456u);
+  EXPECT_EQ(raster.At(5, 7), 0x123456u);
+  EXPECT_EQ(raster.At(6, 7), kWhite);
+  EXPECT_EQ(raster.At(2, 4), kWhite);
+}
+
+TEST_F(CanvasTest, EmptyAndOutsideRectanglesPaintNothing) {
+  canvas.SetBrushColor(kBlack);
+  canvas.Rectangle(3, 8, 5, 8);      // zero height
+  canvas.Rectangle(4, 0, 4, 8);      // zero width
+  canvas.Rectangle(-5, -5, 0, 20);   // left of the raster
+  canvas.Rectangle(10, 0, 30, 8);    // right of it
+  EXPECT_EQ(Count(raster, kBlack), 0);
+}
+
+TEST_F(CanvasTest, ClipsToTheRaster) {
+  canvas.SetBrushColor(kBlack);
+  canvas.Rectangle(-3, -3, 100, 100);
+  EXPECT_EQ(Count(raster, kBlack), 80);
+}
+
+TEST_F(CanvasTest, SolidPenOutlinesInBlack) {
+  canvas.SetPenStyle(PenStyle::Solid);
+  canvas.SetBrushColor(0x00FF00);
+  canvas.Rectangle(1, 1, 5, 4);  // 4 x 3: the middle row's two inner pixels are filled
+  EXPECT_EQ(Count(raster, 0x00FF00), 2);
+  EXPECT_EQ(Count(raster, kBlack), 10);
+  EXPECT_EQ(raster.At(2, 2), 0x00FF00u);
+  EXPECT_EQ(raster.At(1, 1), kBlack);
+}
+
+TEST(Raster, ResizeKeepsWhatStaysInside) {
+  Raster r;
+  r.SetWidth(4);
+  EXPECT_EQ(r.Pixels().size(), 0u);
+  r.SetHeight(3);
+  r.Set(1, 2, 0x42);
+  r.Set(3, 0, 0x43);
+  r.SetWidth(2);
+  r.SetHeight(5);
+  EXPECT_EQ(r.Width(), 2);
+  EXPECT_EQ(r.Height(), 5);
+  EXPECT_EQ(r.At(1, 2), 0x42u);
+  EXPECT_EQ(r.At(1, 4), kWhite);
+  EXPECT_EQ(Count(r, 0x43), 0);
+  r.SetWidth(-1);
+  EXPECT_EQ(r.Width(), 0);
+  EXPECT_TRUE(r.Pixels().empty());
+}
+
+}  // namespace
+}  // namespace quarn
