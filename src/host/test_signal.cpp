@@ -19,7 +19,7 @@ void Music(Pcm& pcm, int64_t frames) {
   const double bass[] = {55, 55, 82.4, 73.4, 65.4, 65.4, 98, 87.3};
   const double arp[] = {196, 330, 523, 784, 1047, 1319, 1568, 1175, 880, 659, 440, 262};
   uint32_t noise = 12345;
-  double kickPhase = 0, bassPhase = 0, arpPhase = 0;
+  double kickPhase = 0, bassPhase = 0, arpPhase = 0, padPhase = 0;
   for (int64_t f = 0; f < frames; ++f) {
     const double t = f / rate;
     const double inBeat = std::fmod(t, beat);
@@ -33,8 +33,11 @@ void Music(Pcm& pcm, int64_t frames) {
     bassPhase += 2 * kPi * bass[halfBeat % 8] / rate;
     const double bassLine = 3500 * std::exp(-inHalf * 4) * std::sin(bassPhase);
     arpPhase += 2 * kPi * arp[quarter % 12] / rate;
-    const double arpEnv = 5000 * std::exp(-inQuarter * 6) * (0.6 + 0.4 * std::sin(2 * kPi * t / 4));
-    const double arpTone = arpEnv * std::sin(arpPhase);
+    const double arpEnv = 14000 * std::exp(-inQuarter * 3) * (0.6 + 0.4 * std::sin(2 * kPi * t / 4));
+    // A pad two octaves above the bass swells and fades over two bars.
+    padPhase += 2 * kPi * 4 * bass[(halfBeat / 8) % 8] / rate;
+    const double pad = 5000 * (0.5 - 0.5 * std::cos(2 * kPi * t / 4)) * std::sin(padPhase);
+    const double arpTone = arpEnv * std::sin(arpPhase) + pad;
     noise = noise * 1664525u + 1013904223u;
     const double hat = (static_cast<int32_t>(noise >> 16) - 32768) / 32768.0 * 900 *
                        std::exp(-std::fmod(t + beat / 2, beat) * 40);

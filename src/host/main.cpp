@@ -1,0 +1,132 @@
+// quarnhost: loads a visualization plug-in the way the media player does and plays a clip
+// (a WAV file, a built-in signal or a fixed spectrum) to it, then says what it saw.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "host/host_options.h"
+#include "host/test_signal.h"
+#include "host/vis_runner.h"
+#include "host/wav_file.h"
+#include "host/timing_summary.h"
+
+namespace {
+
+using namespace quarn;
+
+constexpr double kDefaultSignalSeconds = 10;
+
+bool MakeSource(const HostOptions& o, SpectrumSource& source, std::string& error) {
+  if (!o.spectrumPath.empty()) {
+    std::ifstream in(o.spectrumPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      error = "cannot read " + o.spectrumPath;
+      return false;
+    }
+    if (bytes.size() != sizeof(SpectrumData)) {
+      error = o.spectrumPath + ": a spectrum file holds exactly 1152 bytes, not " +
+              std::to_string(bytes.size());
+      return false;
+    }
+    struct Fixed {
+      SpectrumData data;
+    };
+    auto fixed = std::make_shared<Fixed>();
+    std::memcpy(fixed->data, bytes.data(), sizeof(SpectrumData));
+    source.fill = [fixed](int64_t, SpectrumData& out) { std::memcpy(out, fixed->data, sizeof out); };
+    source.durationMs = static_cast<int64_t>(1000 * (o.seconds > 0 ? o.seconds : kDefaultSignalSeconds));
+    return true;
+  }
+  auto pcm = std::make_shared<Pcm>();
+  if (!o.wavPath.empty()) {
+    if (!LoadWav(o.wavPath, *pcm, error)) return false;
+  } else if (!MakeTestSignal(o.signal, o.seconds > 0 ? o.seconds : kDefaultSignalSeconds, 44100, *pcm, error)) {
+    return false;
+  }
+  source.sampleRate = pcm->sampleRate;
+  source.channels = pcm->channels;
+  source.durationMs = pcm->Frames() * 1000 / pcm->sampleRate;
+  source.fill = [pcm](int64_t positionMs, SpectrumData& out) {
+    SpectrumAt(*pcm, positionMs * pcm->sampleRate / 1000, out);
+  };
+  return true;
+}
+
+BOOL WINAPI OnConsoleBreak(DWORD) {
+  RequestStop();
+  return TRUE;
+}
+
+void PrintReport(const RunReport& r, const RunSettings& s) {
+  if (!r.loaded) return;
+  std::printf("header version: 0x%X\n", static_cast<unsigned>(r.headerVersion));
+  std::printf("library: %s\n", r.libraryDescription.c_str());
+  for (size_t i = 0; i < r.modules.size(); ++i) std::printf("module %zu: %s\n", i, r.modules[i].c_str());
+  if (!r.initCalled) return;
+  std::printf("init: %d\n", r.initResult);
+  if (r.initResult != 0) return;
+  std::printf("frames: %lld in %lld ms\n", static_cast<long long>(r.frames),
+              static_cast<long long>(r.elapsedMs));
+  if (r.renderAskedToStop) std::printf("render asked to stop\n");
+  if (r.window.found) {
+    std::printf("window: \"%s\" (class %s)\n", r.window.caption.c_str(), r.window.className.c_str());
+    for (size_t i = 0; i < r.window.statusTexts.size(); ++i) {
+      std::printf("status %zu: \"%s\"\n", i, r.window.statusTexts[i].c_str());
+    }
+  } else {
+    std::printf("window: none\n");
+  }
+  const TimingSummary t = SummarizeTimingTexts(r.timingTexts);
+  if (t.frames > 0) {
+    std::printf("LED update: median %lld ms, max %lld ms; frame rate: median %lld Hz (%d frames)\n",
+                static_cast<long long>(t.medianLedMs), static_cast<long long>(t.maxLedMs),
+                static_cast<long long>(t.medianHz), t.frames);
+  }
+  if (r.screenshotSaved) std::printf("screenshot: %s\n", s.screenshotPath.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  HostOptions o;
+  std::string error;
+  if (!ParseHostOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
+    std::fprintf(stderr, "quarnhost: %s\n%s", error.c_str(), kHostUsage);
+    return kExitUsage;
+  }
+  if (o.help) {
+    std::fputs(kHostUsage, stdout);
+    return kExitOk;
+  }
+  SpectrumSource source;
+  if (!MakeSource(o, source, error)) {
+    std::fprintf(stderr, "quarnhost: %s\n", error.c_str());
+    return kExitFailure;
+  }
+  RunSettings s;
+  s.pluginPath = o.pluginPath;
+  s.module = o.module;
+  s.config = o.config;
+  s.noRun = o.noRun;
+  s.maxFrames = o.frames;
+  s.maxMs = o.seconds > 0 ? static_cast<int64_t>(o.seconds * 1000) : -1;
+  s.screenshotPath = o.screenshotPath;
+  SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
+  const RunReport r = RunVisualization(s, source);
+  PrintReport(r, s);
+  std::fflush(stdout);
+  if (r.initCalled && r.initResult != 0) {
+    std::fprintf(stderr, "quarnhost: %s\n", r.error.c_str());
+    return kExitInitFailed;
+  }
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "quarnhost: %s\n", r.error.c_str());
+    return kExitFailure;
+  }
+  return kExitOk;
+}

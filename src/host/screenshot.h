@@ -1,0 +1,25 @@
+// Pictures of windows, and PNG files written and read through Windows' imaging codecs.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarn {
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The window as it is on screen, frame included; origin is where its client area's
+// top-left pixel lies in the picture. False with error when it cannot be captured.
+bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error);
+
+bool SavePng(const Image& image, const std::string& path, std::string& error);
+bool LoadPng(const std::string& path, Image& image, std::string& error);
+
+}  // namespace quarn

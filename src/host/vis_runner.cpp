@@ -1,0 +1,172 @@
+#include "host/vis_runner.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "host/plugin_library.h"
+#include "host/screenshot.h"
+
+namespace quarn {
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+std::string WindowText(HWND w) {
+  char text[512] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::string StatusText(HWND bar, int part) {
+  const LRESULT length = SendMessageA(bar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(part), 0);
+  std::string text(static_cast<size_t>(LOWORD(length)) + 1, '\0');
+  SendMessageA(bar, SB_GETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(std::strlen(text.c_str()));
+  return text;
+}
+
+HWND StatusBarOf(HWND window) { return FindWindowExA(window, nullptr, STATUSCLASSNAMEA, nullptr); }
+
+// The hidden main window that stands for the player's, handed to the plug-in.
+HWND CreatePlayerWindow() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "QuarnhostPlayer";
+  RegisterClassA(&wc);
+  return CreateWindowExA(0, wc.lpszClassName, "quarnhost", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                         nullptr, nullptr, wc.hInstance, nullptr);
+}
+
+struct VisThreadArgs {
+  const RunSettings* settings;
+  const SpectrumSource* source;
+  HWND playerWindow;
+  RunReport* report;
+};
+
+void Run(const VisThreadArgs& a) {
+  const RunSettings& s = *a.settings;
+  RunReport& r = *a.report;
+  PluginLibrary library;
+  if (!library.Load(s.pluginPath, a.playerWindow, r.error)) return;
+  r.loaded = true;
+  r.headerVersion = library.Header()->version;
+  r.libraryDescription = library.Header()->description ? library.Header()->description : "";
+  for (VisModule* m : library.Modules()) r.modules.push_back(m->description ? m->description : "");
+  if (s.module >= static_cast<int32_t>(library.Modules().size())) {
+    r.error = "the plug-in has no module " + std::to_string(s.module);
+    return;
+  }
+  VisModule* m = library.Modules()[static_cast<size_t>(s.module)];
+  m->hwndParent = a.playerWindow;
+  m->hDllInstance = library.Handle();
+  m->sRate = a.source->sampleRate;
+  m->nCh = a.source->channels;
+  if (s.config && m->Config) m->Config(m);
+  if (s.noRun) return;
+
+  r.initCalled = true;
+  r.initResult = m->Init(m);
+  if (r.initResult != 0) {
+    r.error = "the module's Init returned " + std::to_string(r.initResult);
+    return;
+  }
+  const int64_t maxMs = s.maxMs >= 0 ? s.maxMs : a.source->durationMs;
+  const ULONGLONG start = GetTickCount64();
+  HWND window = nullptr;
+  while (!g_stop) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    } else {
+      const int64_t position = static_cast<int64_t>(GetTickCount64() - start);
+      if ((s.maxFrames >= 0 && r.frames >= s.maxFrames) || position >= maxMs) break;
+      a.source->fill(position + m->latencyMs, m->spectrumData);
+      const int32_t result = m->Render(m);
+      ++r.frames;
+      if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
+      if (HWND bar = window ? StatusBarOf(window) : nullptr) r.timingTexts.push_back(StatusText(bar, 1));
+      if (result != 0) {
+        r.renderAskedToStop = true;
+        break;
+      }
+    }
+    Sleep(static_cast<DWORD>(std::clamp(m->delayMs, 0, 10000)));
+  }
+  r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);
+  r.window = FindThreadWindow(GetCurrentThreadId());
+  if (!s.screenshotPath.empty()) {
+    Image image;
+    std::string error;
+    if (!r.window.found) {
+      r.error = "no plug-in window to take a screenshot of";
+    } else if (!CaptureWindow(r.window.handle, image, r.screenshotClientOrigin, error) ||
+               !SavePng(image, s.screenshotPath, error)) {
+      r.error = "screenshot: " + error;
+    } else {
+      r.screenshotSaved = true;
+    }
+  }
+  m->Quit(m);
+}
+
+DWORD WINAPI VisThread(void* p) {
+  Run(*static_cast<VisThreadArgs*>(p));
+  return 0;
+}
+
+BOOL CALLBACK FirstVisibleTopLevel(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<WindowSeen*>(p);
+  if (!IsWindowVisible(w) || GetParent(w)) return TRUE;
+  s->found = true;
+  s->handle = w;
+  return FALSE;
+}
+
+}  // namespace
+
+WindowSeen FindThreadWindow(DWORD threadId) {
+  WindowSeen seen;
+  EnumThreadWindows(threadId, FirstVisibleTopLevel, reinterpret_cast<LPARAM>(&seen));
+  if (!seen.found) return seen;
+  seen.caption = WindowText(seen.handle);
+  char cls[256] = "";
+  GetClassNameA(seen.handle, cls, sizeof cls);
+  seen.className = cls;
+  if (HWND bar = StatusBarOf(seen.handle)) {
+    seen.statusParts = static_cast<int>(SendMessageA(bar, SB_GETPARTS, 0, 0));
+    for (int i = 0; i < seen.statusParts; ++i) seen.statusTexts.push_back(StatusText(bar, i));
+  }
+  return seen;
+}
+
+void RequestStop() { g_stop = true; }
+
+RunReport RunVisualization(const RunSettings& settings, const SpectrumSource& source) {
+  g_stop = false;
+  RunReport report;
+  HWND player = CreatePlayerWindow();
+  VisThreadArgs args{&settings, &source, player, &report};
+  HANDLE thread = CreateThread(nullptr, 0, VisThread, &args, 0, nullptr);
+  if (!thread) {
+    report.error = "cannot start the vis thread";
+  } else {
+    // The main thread keeps its own window answering while it waits.
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    }
+    CloseHandle(thread);
+  }
+  if (player) DestroyWindow(player);
+  return report;
+}
+
+}  // namespace quarn

@@ -1,0 +1,69 @@
+// Runs a visualization plug-in with the media player's call pattern: a vis thread of its
+// own loads the DLL, calls Init, then loops (one waiting message, else Render with the
+// spectrum of the play position plus the module's latency; then a sleep of its delay)
+// and finally calls Quit and frees the DLL.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "visualizer/spectrum_data.h"
+
+namespace quarn {
+
+struct SpectrumSource {
+  // Fills the spectrum for a play position in milliseconds.
+  std::function<void(int64_t positionMs, SpectrumData& out)> fill;
+  int64_t durationMs = 0;
+  int32_t sampleRate = 44100;
+  int32_t channels = 2;
+};
+
+struct RunSettings {
+  std::string pluginPath;
+  int32_t module = 0;
+  bool config = false;      // call Config before Init
+  bool noRun = false;       // stop after the header (and Config)
+  int64_t maxFrames = -1;   // -1: no limit
+  int64_t maxMs = -1;       // -1: the source's duration
+  std::string screenshotPath;  // PNG of the plug-in's window after the last frame
+};
+
+struct WindowSeen {
+  bool found = false;
+  HWND handle = nullptr;
+  std::string caption;
+  std::string className;
+  int statusParts = 0;
+  std::vector<std::string> statusTexts;
+};
+
+struct RunReport {
+  bool loaded = false;
+  std::string error;  // why the run stopped early, if it did
+  int32_t headerVersion = 0;
+  std::string libraryDescription;
+  std::vector<std::string> modules;
+  bool initCalled = false;
+  int32_t initResult = 0;
+  int64_t frames = 0;
+  int64_t elapsedMs = 0;
+  bool renderAskedToStop = false;
+  WindowSeen window;                     // after the last frame
+  std::vector<std::string> timingTexts;  // status panel 1 after each frame
+  bool screenshotSaved = false;
+  POINT screenshotClientOrigin = {0, 0};
+};
+
+RunReport RunVisualization(const RunSettings& settings, const SpectrumSource& source);
+
+// The visible top-level window that a thread created, with its status bar's texts.
+WindowSeen FindThreadWindow(DWORD threadId);
+
+// Asks a running RunVisualization to stop after its current frame (e.g. from Ctrl+C).
+void RequestStop();
+
+}  // namespace quarn

@@ -1,0 +1,12 @@
+// Where the Windows tests find what the build made: everything lies in one folder.
+#pragma once
+#include <string>
+
+namespace quarn {
+
+std::string BinDir();  // with a trailing backslash
+inline std::string PluginPath() { return BinDir() + "WinAmpQuarnPlugin.dll"; }
+inline std::string HostPath() { return BinDir() + "quarnhost.exe"; }
+std::string TempPath(const std::string& name);
+
+}  // namespace quarn

@@ -1,0 +1,189 @@
+// The visualizer window that the built DLL opens: its frame, controls and texts, its
+// lifecycle over many frames and restarts, and the bar graph as it appears on screen.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+
+#include "host/plugin_library.h"
+#include "host/screenshot.h"
+#include "host/vis_runner.h"
+#include "test_paths.h"
+#include "visualizer/hsl_to_rgb.h"
+
+namespace quarn {
+namespace {
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+HWND VisWindow() { return FindWindowA("TVisuWindow", "Quarnwick plug-in for WinAmp"); }
+
+class VisuWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(library.Load(PluginPath(), nullptr, error)) << error;
+    m = library.Modules()[0];
+    std::memset(m->spectrumData, 0, sizeof m->spectrumData);
+  }
+  void TearDown() override {
+    if (m && VisWindow()) m->Quit(m);
+  }
+  // Band b at level 20 * (b + 1): its peak 80 * (b + 1) split over both channels, above a
+  // louder left-only bin.
+  void KnownSpectrum() {
+    const int first[] = {0, 4, 9, 14, 22, 30};
+    for (int b = 0; b < 6; ++b) {
+      m->spectrumData[0][first[b] + 2] = static_cast<unsigned char>(40 * (b + 1));
+      m->spectrumData[1][first[b] + 2] = static_cast<unsigned char>(40 * (b + 1));
+      m->spectrumData[0][first[b]] = static_cast<unsigned char>(70 * (b + 1) > 255 ? 255 : 70 * (b + 1));
+    }
+  }
+  PluginLibrary library;
+  VisModule* m = nullptr;
+};
+
+TEST_F(VisuWindowTest, WindowFrameAndControlsAsDesigned) {
+  ASSERT_EQ(m->Init(m), 0);
+  HWND w = VisWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(IsWindowVisible(w));
+  EXPECT_EQ(GetParent(w), nullptr);
+  EXPECT_EQ(GetWindow(w, GW_OWNER), nullptr);
+  EXPECT_EQ(GetWindowThreadProcessId(w, nullptr), GetCurrentThreadId());
+
+  const LONG style = GetWindowLongA(w, GWL_STYLE), ex = GetWindowLongA(w, GWL_EXSTYLE);
+  EXPECT_EQ(style & WS_CAPTION, WS_CAPTION);
+  EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+  EXPECT_EQ(ex & WS_EX_DLGMODALFRAME, WS_EX_DLGMODALFRAME);
+
+  RECT frame, client;
+  GetWindowRect(w, &frame);
+  GetClientRect(w, &client);
+  EXPECT_EQ(frame.left, 293);
+  EXPECT_EQ(frame.top, 117);
+  EXPECT_EQ(client.right, 383);
+  EXPECT_EQ(client.bottom, 180);
+
+  // The image: a child whose client area shows the 375 x 150 bitmap at 3, 2.
+  HWND display = FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr);
+  ASSERT_NE(display, nullptr);
+  RECT d;
+  GetClientRect(display, &d);
+  POINT origin = {0, 0};
+  MapWindowPoints(display, w, &origin, 1);
+  EXPECT_EQ(origin.x, 3);
+  EXPECT_EQ(origin.y, 2);
+  EXPECT_EQ(d.right, 375);
+  EXPECT_EQ(d.bottom, 150);
+
+  HWND bar = FindWindowExA(w, nullptr, STATUSCLASSNAMEA, nullptr);
+  ASSERT_NE(bar, nullptr);
+  int edges[4] = {};
+  ASSERT_EQ(SendMessageA(bar, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(edges)), 2);
+  EXPECT_EQ(edges[0], 275);
+  RECT bar1;
+  SendMessageA(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&bar1));
+  EXPECT_GE(bar1.right - bar1.left, 50);  // the last panel reaches the right edge
+  RECT barRect;
+  GetWindowRect(bar, &barRect);
+  MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&barRect), 2);
+  EXPECT_EQ(barRect.top, 155);
+  EXPECT_EQ(barRect.bottom, 180);
+  EXPECT_EQ(barRect.right - barRect.left, 383);
+}
+
+TEST_F(VisuWindowTest, StatusTextsReadThroughTheStatusBar) {
+  ASSERT_EQ(m->Init(m), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m->Render(m), 0);
+    Sleep(5);
+  }
+  const WindowSeen seen = FindThreadWindow(GetCurrentThreadId());
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(seen.caption, "Quarnwick plug-in for WinAmp");
+  ASSERT_EQ(seen.statusParts, 2);
+  EXPECT_EQ(seen.statusTexts[0], "No ColorLed found, connect a Quarn-Color module...");
+  EXPECT_TRUE(std::regex_match(seen.statusTexts[1], std::regex("[0-9]+ms  / [0-9]+Hz")))
+      << seen.statusTexts[1];
+}
+
+TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
+  ASSERT_EQ(m->Init(m), 0);
+  HWND first = VisWindow();
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 300; ++i) {
+    m->spectrumData[0][i % 40] = static_cast<unsigned char>(i);
+    ASSERT_EQ(m->Render(m), 0);
+    PumpMessages();
+  }
+  m->Quit(m);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(VisWindow(), nullptr);
+  EXPECT_EQ(m->Render(m), 0);
+  EXPECT_EQ(VisWindow(), nullptr);
+
+  ASSERT_EQ(m->Init(m), 0);
+  HWND second = VisWindow();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(IsWindowVisible(second));
+  EXPECT_EQ(FindThreadWindow(GetCurrentThreadId()).statusTexts.at(0),
+            "No ColorLed found, connect a Quarn-Color module...");
+  EXPECT_EQ(m->Render(m), 0);
+  m->Quit(m);
+  EXPECT_EQ(VisWindow(), nullptr);
+}
+
+TEST_F(VisuWindowTest, ScreenshotShowsTheBarsOfAKnownSpectrum) {
+  KnownSpectrum();
+  ASSERT_EQ(m->Init(m), 0);
+  ASSERT_EQ(m->Render(m), 0);
+  PumpMessages();
+  HWND w = VisWindow();
+  ASSERT_NE(w, nullptr);
+
+  Image shot;
+  POINT client;
+  std::string error;
+  ASSERT_TRUE(CaptureWindow(w, shot, client, error)) << error;
+  const std::string path = TempPath("bars.png");
+  ASSERT_TRUE(SavePng(shot, path, error)) << error;
+  Image png;
+  ASSERT_TRUE(LoadPng(path, png, error)) << error;
+  DeleteFileA(path.c_str());
+  ASSERT_EQ(png.width, shot.width);
+  ASSERT_EQ(png.height, shot.height);
+
+  // Every pixel of the image: the bar colour up to its level, black everywhere else.
+  const int ox = client.x + 3, oy = client.y + 2;
+  int barPixels = 0;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 375; ++x) {
+      uint32_t expected = 0;
+      const int b = x / 62;
+      const int level = 20 * (b + 1);
+      if (b < 6 && x >= 15 + 62 * b && x < 15 + 62 * b + 31 && y >= 150 - level) {
+        const int hues[] = {196, 154, 111, 69, 26, 240};
+        const uint32_t screen = HslToRgb(static_cast<uint32_t>(hues[b]) << 16 | 255u << 8 |
+                                         static_cast<uint32_t>(level));
+        // Screen colour (red low) to the picture's 0x00RRGGBB.
+        expected = (screen & 0xFF) << 16 | (screen & 0xFF00) | (screen >> 16 & 0xFF);
+        ++barPixels;
+      }
+      ASSERT_EQ(png.At(ox + x, oy + y), expected) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(barPixels, 31 * 20 * (1 + 2 + 3 + 4 + 5 + 6));
+}
+
+}  // namespace
+}  // namespace quarn
