@@ -2,6 +2,7 @@
 // (a WAV file, a built-in signal or a fixed spectrum) to it, then says what it saw.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,7 +46,7 @@ bool MakeSource(const HostOptions& o, SpectrumSource& source, std::string& error
   auto pcm = std::make_shared<Pcm>();
   if (!o.wavPath.empty()) {
     if (!LoadWav(o.wavPath, *pcm, error)) return false;
-  } else if (!MakeTestSignal(o.signal, o.seconds > 0 ? o.seconds : kDefaultSignalSeconds, 44100, *pcm, error)) {
+  } else if (!MakeTestSignal(o.signal, std::max(o.seconds, kDefaultSignalSeconds), 44100, *pcm, error)) {
     return false;
   }
   source.sampleRate = pcm->sampleRate;
