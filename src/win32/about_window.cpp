@@ -25,6 +25,13 @@ struct AboutState {
   bool closed = false;
 };
 
+void EndModal(HWND hwnd, AboutState* state) {
+  if (!state) return;
+  state->closed = true;
+  // The close may come inside a sent message, which GetMessage handles without returning.
+  PostMessageA(hwnd, WM_NULL, 0, 0);
+}
+
 LRESULT CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   auto* state = reinterpret_cast<AboutState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (msg) {
@@ -33,10 +40,10 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                                                  reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
       break;
     case WM_COMMAND:
-      if (LOWORD(wp) == kButton1Id && HIWORD(wp) == BN_CLICKED && state) state->closed = true;
+      if (LOWORD(wp) == kButton1Id && HIWORD(wp) == BN_CLICKED) EndModal(hwnd, state);
       return 0;
     case WM_CLOSE:
-      if (state) state->closed = true;
+      EndModal(hwnd, state);
       return 0;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);

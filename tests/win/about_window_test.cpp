@@ -1,0 +1,106 @@
+// The configure callback: a modal About window that its Close button ends.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/plugin_library.h"
+#include "test_paths.h"
+
+namespace quarn {
+namespace {
+
+HWND WaitForWindow(const char* cls, const char* caption) {
+  for (int i = 0; i < 500; ++i) {
+    if (HWND w = FindWindowA(cls, caption)) {
+      if (IsWindowVisible(w)) return w;
+    }
+    Sleep(10);
+  }
+  return nullptr;
+}
+
+struct Observed {
+  std::atomic<bool> aboutFound{false};
+  std::atomic<bool> visDisabled{false};
+  std::atomic<bool> survivedEscape{false};
+  std::atomic<bool> clicked{false};
+};
+
+// From another thread, as a user would: look at the About window, press Escape, then
+// click Close.
+void CloseAboutLikeAUser(HWND visWindow, Observed& seen) {
+  HWND about = WaitForWindow(nullptr, "About");
+  if (!about) return;
+  seen.aboutFound = true;
+  seen.visDisabled = visWindow && !IsWindowEnabled(visWindow);
+  HWND button = FindWindowExA(about, nullptr, "Button", "Close");
+  if (!button) return;
+  PostMessageA(button, WM_KEYDOWN, VK_ESCAPE, 0);
+  PostMessageA(button, WM_KEYUP, VK_ESCAPE, 0);
+  Sleep(200);
+  seen.survivedEscape = IsWindow(about) && IsWindowVisible(about);
+  SendMessageA(button, BM_CLICK, 0, 0);
+  seen.clicked = true;
+}
+
+class AboutWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(library.Load(PluginPath(), nullptr, error)) << error;
+    m = library.Modules()[0];
+  }
+  PluginLibrary library;
+  VisModule* m = nullptr;
+};
+
+TEST_F(AboutWindowTest, ConfigIsModalAndReturnsWhenClosedTwiceInARow) {
+  ASSERT_EQ(m->Init(m), 0);
+  HWND vis = FindWindowA(nullptr, "Quarnwick plug-in for WinAmp");
+  ASSERT_NE(vis, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    Observed seen;
+    std::thread user(CloseAboutLikeAUser, vis, std::ref(seen));
+    m->Config(m);  // returns only once the window has been closed
+    user.join();
+    EXPECT_TRUE(seen.aboutFound) << "round " << round;
+    EXPECT_TRUE(seen.visDisabled) << "round " << round;
+    EXPECT_TRUE(seen.survivedEscape) << "round " << round;
+    EXPECT_TRUE(seen.clicked) << "round " << round;
+    EXPECT_EQ(FindWindowA(nullptr, "About"), nullptr) << "round " << round;
+    EXPECT_TRUE(IsWindowEnabled(vis)) << "round " << round;
+  }
+  m->Quit(m);
+}
+
+TEST_F(AboutWindowTest, FrameAndPosition) {
+  std::atomic<bool> checked{false};
+  std::thread user([&] {
+    HWND about = WaitForWindow(nullptr, "About");
+    if (!about) return;
+    const LONG style = GetWindowLongA(about, GWL_STYLE), ex = GetWindowLongA(about, GWL_EXSTYLE);
+    RECT frame, client;
+    GetWindowRect(about, &frame);
+    GetClientRect(about, &client);
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), WS_CAPTION | WS_SYSMENU);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0);
+    EXPECT_EQ(ex & WS_EX_DLGMODALFRAME, WS_EX_DLGMODALFRAME);
+    EXPECT_EQ(GetWindow(about, GW_OWNER), nullptr);
+    EXPECT_EQ(frame.left, 635);
+    EXPECT_EQ(frame.top, 415);
+    EXPECT_EQ(client.right, 284);
+    EXPECT_EQ(client.bottom, 139);
+    checked = true;
+    PostMessageA(about, WM_CLOSE, 0, 0);  // the title bar's close box
+  });
+  m->Config(m);
+  user.join();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(FindWindowA(nullptr, "About"), nullptr);
+}
+
+}  // namespace
+}  // namespace quarn
