@@ -1,0 +1,171 @@
+// The device access library's core over the native library: hub registration, device list,
+// events, waiting and time; the function objects with their errors and attribute writes;
+// the device objects that carry the HTTP requests; the module function and its cache.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/native_api.h"
+#include "device/qjson.h"
+
+namespace quarn {
+
+// Status results of the library's own (not the native library's) failures.
+constexpr int32_t kStatusNotLoaded = -1;
+constexpr int32_t kStatusIoError = -8;
+constexpr int32_t kStatusTimeout = -7;
+
+// How long completing a device's previous request may wait for the end of its answer.
+constexpr int64_t RequestTimeoutMs = 1000;
+
+// ---- Library core ----------------------------------------------------------------------
+
+extern bool ExceptionsDisabled;
+
+int32_t RegisterHub(const std::string& hub, std::string& errorText);
+int32_t UpdateDeviceList(std::string& errorText);
+int32_t HandleEvents(std::string& errorText);
+int32_t SleepWithEvents(int32_t milliseconds, std::string& errorText);
+int64_t TickCount();
+void FreeApi();
+void DisableExceptions();
+
+int32_t GetFunction(const std::string& className, const std::string& functionName,
+                    std::string& errorText);
+int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction,
+                            int32_t* buffer, int32_t bufferSize, int32_t& neededSize,
+                            std::string& errorText);
+struct FunctionInfo {
+  int32_t device = 0;
+  std::string serial, functionId, third, fourth;
+};
+int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& errorText);
+int32_t GetFunctionDevice(int32_t function, std::string& errorText);
+
+// Creates the library's caches when the DLL loads and frees them, colour LEDs first, then
+// modules, then devices, when it unloads (see device_library.cpp).
+void QuarnApiStart();
+void QuarnApiEnd();
+
+// ---- Exceptions --------------------------------------------------------------------------
+
+class qAPI_Exception : public std::runtime_error {
+ public:
+  qAPI_Exception(int32_t status, const std::string& message)
+      : std::runtime_error(message), status_(status) {}
+  int32_t Status() const { return status_; }
+
+ private:
+  int32_t status_;
+};
+
+// ---- Devices and requests ----------------------------------------------------------------
+
+class TQDevice;
+using CompletionCallback = void (*)(TQDevice* device, uint32_t userData, int32_t status,
+                                    const std::string& response, const std::string& errorText);
+
+class TQDevice {
+ public:
+  static constexpr uint32_t PendingRequest = 1;
+
+  explicit TQDevice(int32_t descriptor) : Descriptor(descriptor) {}
+  static TQDevice* FindDevice(int32_t descriptor);
+
+  int32_t SendRequest(const std::string& request, CompletionCallback callback, uint32_t userData,
+                      std::string& errorText);
+  bool CompleteRequest(bool blocking);
+
+  const int32_t Descriptor;
+  uint32_t Flags = 0;
+  QRequestHandle RequestHandle = {};
+  std::string Response;
+  uint32_t UserData = 0;
+  CompletionCallback Callback = nullptr;
+  std::string RootDevice;
+  std::string SubPath;
+  bool PathKnown = false;
+
+ private:
+  friend void FreeApi();
+  // Reads what has arrived; true when the request has ended (and is closed).
+  bool Poll(bool& gotBytes);
+  // Closes the open request unanswered: the callback hears a timeout.
+  void Abandon();
+  void Finish(int32_t status, const std::string& errorText);
+};
+
+void FreeDeviceCache();
+const std::vector<TQDevice*>& DeviceCacheForTests();
+
+// ---- Function objects --------------------------------------------------------------------
+
+class TQModule;
+
+class TQFunction {
+ public:
+  TQFunction(std::string functionClass, std::string functionName)
+      : FunctionClass(std::move(functionClass)), FunctionName(std::move(functionName)) {}
+  virtual ~TQFunction() = default;
+  TQFunction(const TQFunction&) = delete;
+  TQFunction& operator=(const TQFunction&) = delete;
+
+  virtual int32_t ParseAttributes(const JsonRecord& record) = 0;
+
+  void ReportError(int32_t status, const std::string& message);
+  int32_t ResolveDescriptor(int32_t& descriptor, std::string& errorText);
+  int32_t GetDevice(TQDevice*& device, std::string& errorText);
+  int32_t NextHardwareId(std::string& hardwareId);
+  int32_t BuildSetRequest(const std::string& attribute, const std::string& value,
+                          std::string& request, std::string& errorText);
+  int32_t SetAttribute(const std::string& attribute, const std::string& value);
+  TQModule* GetModule();
+
+  const std::string FunctionClass;
+  const std::string FunctionName;
+  int32_t ErrorType = 0;
+  std::string ErrorMessage;
+};
+
+// Percent-escaping of an attribute value: letters and digits stay, every other byte is
+// written as "%" and two upper-case hexadecimal digits.
+std::string EscapeValue(const std::string& value);
+
+// ---- Module function -------------------------------------------------------------------
+
+class TQModule final : public TQFunction {
+ public:
+  explicit TQModule(const std::string& key) : TQFunction("Module", key) {}
+  int32_t ParseAttributes(const JsonRecord& record) override;
+
+  std::string productName = "!INVALID!";
+  std::string serialNumber = "!INVALID!";
+  std::string logicalName = "!INVALID!";
+  int32_t productId = -1;
+  int32_t productRelease = -1;
+  std::string firmwareRelease = "!INVALID!";
+  int32_t persistentSettings = -1;
+  int32_t luminosity = -1;
+  int32_t beacon = -1;
+  int32_t upTime = -1;
+  int32_t usbCurrent = -1;
+  std::string realmHTTP = "!INVALID!";
+  std::string adminPassword = "!INVALID!";
+  std::string userPassword = "!INVALID!";
+  int32_t rebootCountdown = INT32_MIN;
+  int32_t usbBandwidth = -1;
+};
+
+TQModule* FindModule(const std::string& key);
+int32_t SetLuminosity(TQModule* module, int32_t newValue);
+void FreeModuleCache();
+
+// Orders keys as the caches do: byte by byte, ignoring the case of ASCII letters.
+struct CaseInsensitiveLess {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
+}  // namespace quarn

@@ -1,0 +1,119 @@
+// The library core: thin wrappers of the native calls that turn the native text areas into
+// texts, plus the event-handling wait.
+#include "device/quarn_api.h"
+
+namespace quarn {
+
+namespace {
+
+// A call before the native library is loaded fails like a native failure would.
+int32_t NotLoaded(std::string& errorText) {
+  errorText = "qapi.dll is not loaded (no hub registered)";
+  return kStatusNotLoaded;
+}
+
+}  // namespace
+
+int32_t RegisterHub(const std::string& hub, std::string& errorText) {
+  std::string loadError;
+  if (!EnsureNativeApi(loadError)) {
+    errorText = loadError;
+    return kStatusNotLoaded;
+  }
+  ErrorArea area;
+  const int32_t status = NativeApi().RegisterHub(hub.c_str(), area.text);
+  errorText = area.Text();
+  return status;
+}
+
+int32_t UpdateDeviceList(std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  int32_t status = NativeApi().UpdateDeviceList(area.text);
+  if (status < 0) {
+    errorText = area.Text();
+    return status;
+  }
+  status = NativeApi().HandleEvents(area.text);
+  if (status < 0) {
+    errorText = area.Text();
+    return status;
+  }
+  return 0;
+}
+
+int32_t HandleEvents(std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  const int32_t status = NativeApi().HandleEvents(area.text);
+  if (status < 0) {
+    errorText = area.Text();
+    return status;
+  }
+  return 0;
+}
+
+int32_t SleepWithEvents(int32_t milliseconds, std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  const int64_t deadline = TickCount() + static_cast<int64_t>(milliseconds);
+  int32_t status = 0;
+  ErrorArea area;
+  // At least one pass: an event pass before each 1 ms native sleep while the status is 0.
+  do {
+    if (status == 0) status = HandleEvents(errorText);
+    if (TickCount() < deadline) status = NativeApi().Sleep(1, area.text);
+  } while (TickCount() < deadline);
+  errorText = area.Text();
+  return status;
+}
+
+int64_t TickCount() { return NativeApiLoaded() ? NativeApi().GetTickCount() : 0; }
+
+void DisableExceptions() { ExceptionsDisabled = true; }
+
+int32_t GetFunction(const std::string& className, const std::string& functionName,
+                    std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  const int32_t result = NativeApi().GetFunction(className.c_str(), functionName.c_str(), area.text);
+  errorText = area.Text();
+  return result;
+}
+
+int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction,
+                            int32_t* buffer, int32_t bufferSize, int32_t& neededSize,
+                            std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  const int32_t result = NativeApi().GetFunctionsByClass(className.c_str(), previousFunction, buffer,
+                                                         bufferSize, &neededSize, area.text);
+  errorText = area.Text();
+  return result;
+}
+
+int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  char serial[kSerialAreaSize] = {}, id[kFunctionIdAreaSize] = {}, third[kThirdAreaSize] = {},
+       fourth[kFourthAreaSize] = {};
+  const int32_t result =
+      NativeApi().GetFunctionInfo(function, &info.device, serial, id, third, fourth, area.text);
+  errorText = area.Text();
+  info.serial = AreaText(serial, sizeof serial);
+  info.functionId = AreaText(id, sizeof id);
+  info.third = AreaText(third, sizeof third);
+  info.fourth = AreaText(fourth, sizeof fourth);
+  return result;
+}
+
+int32_t GetFunctionDevice(int32_t function, std::string& errorText) {
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
+  ErrorArea area;
+  int32_t device = 0;
+  const int32_t result =
+      NativeApi().GetFunctionInfo(function, &device, nullptr, nullptr, nullptr, nullptr, area.text);
+  errorText = area.Text();
+  return result < 0 ? result : device;
+}
+
+}  // namespace quarn

@@ -1,0 +1,121 @@
+// Function objects: failures recorded (and raised unless switched off), resolution by class
+// and name with one device-list refresh, and attribute writes as HTTP GET requests.
+#include <cstdio>
+
+#include "device/quarn_api.h"
+
+namespace quarn {
+
+void TQFunction::ReportError(int32_t status, const std::string& message) {
+  ErrorType = status;
+  ErrorMessage = message;
+  if (!ExceptionsDisabled) throw qAPI_Exception(status, "QuarnApi error : " + message);
+}
+
+int32_t TQFunction::ResolveDescriptor(int32_t& descriptor, std::string& errorText) {
+  descriptor = GetFunction(FunctionClass, FunctionName, errorText);
+  if (descriptor >= 0) return 0;
+  const int32_t refresh = UpdateDeviceList(errorText);
+  if (refresh < 0) return refresh;
+  descriptor = GetFunction(FunctionClass, FunctionName, errorText);
+  return descriptor < 0 ? descriptor : 0;
+}
+
+int32_t TQFunction::GetDevice(TQDevice*& device, std::string& errorText) {
+  int32_t descriptor = 0;
+  const int32_t status = ResolveDescriptor(descriptor, errorText);
+  if (status < 0) return status;
+  const int32_t deviceDescriptor = GetFunctionDevice(descriptor, errorText);
+  if (deviceDescriptor < 0) return deviceDescriptor;
+  device = TQDevice::FindDevice(deviceDescriptor);
+  return 0;
+}
+
+int32_t TQFunction::NextHardwareId(std::string& hardwareId) {
+  std::string errorText;
+  int32_t descriptor = 0;
+  int32_t status = ResolveDescriptor(descriptor, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  int32_t next[1] = {0};
+  int32_t needed = 0;
+  status = GetFunctionsByClass(FunctionClass, descriptor, next, 4, needed, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  if (needed / 4 == 0) {
+    hardwareId.clear();
+    return 0;
+  }
+  FunctionInfo info;
+  status = GetFunctionInfo(next[0], info, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  hardwareId = info.serial + "." + info.functionId;
+  return 0;
+}
+
+std::string EscapeValue(const std::string& value) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size() * 3);
+  for (unsigned char c : value) {
+    const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (plain) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::string& value,
+                                    std::string& request, std::string& errorText) {
+  int32_t descriptor = 0;
+  int32_t status = ResolveDescriptor(descriptor, errorText);
+  if (status < 0) return status;
+  ErrorArea area;
+  char id[kFunctionIdAreaSize] = {};
+  int32_t device = 0;
+  status = NativeApi().GetFunctionInfo(descriptor, &device, nullptr, id, nullptr, nullptr, area.text);
+  if (status < 0) {
+    errorText = area.Text();
+    ReportError(status, errorText);
+    return status;
+  }
+  request = "GET /api/" + AreaText(id, sizeof id) + "/";
+  if (!attribute.empty()) request += attribute + "?" + attribute + "=" + EscapeValue(value);
+  request += " HTTP/1.1\r\n\r\n";
+  return 0;
+}
+
+int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value) {
+  std::string request, errorText;
+  int32_t status = BuildSetRequest(attribute, value, request, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  TQDevice* device = nullptr;
+  status = GetDevice(device, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  status = device->SendRequest(request, nullptr, 0, errorText);
+  if (status < 0) {
+    ReportError(status, errorText);
+    return status;
+  }
+  return 0;
+}
+
+}  // namespace quarn

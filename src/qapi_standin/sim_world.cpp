@@ -1,0 +1,345 @@
+#include "qapi_standin/sim_world.h"
+
+#include <cctype>
+#include <cstdio>
+#include <sstream>
+
+namespace quarn::standin {
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsAlnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ValidSerial(const std::string& s) {
+  if (s.empty() || s.size() > 20) return false;
+  for (char c : s) {
+    if (!IsAlnum(c) && c != '-') return false;
+  }
+  return true;
+}
+
+bool ToInt(const std::string& text, int32_t& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (*end || v < INT32_MIN || v > INT32_MAX) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// A colour value as the library writes it ("0x" and hex digits) or plain decimal.
+bool ParseColour(const std::string& v, uint32_t& out) {
+  if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) {
+    if (v.size() > 10) return false;
+    uint32_t x = 0;
+    for (size_t i = 2; i < v.size(); ++i) {
+      const int d = HexDigit(v[i]);
+      if (d < 0) return false;
+      x = x << 4 | static_cast<uint32_t>(d);
+    }
+    out = x;
+    return true;
+  }
+  int32_t d = 0;
+  if (!ToInt(v, d) || d < 0) return false;
+  out = static_cast<uint32_t>(d);
+  return true;
+}
+
+std::string Hex6(uint32_t v) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%06X", static_cast<unsigned>(v));
+  return t;
+}
+
+std::string Response(int status, const char* reason, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+std::string ErrorBody(const std::string& message) {
+  std::string escaped;
+  for (char c : message) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    escaped += c;
+  }
+  return "{\"error\":\"" + escaped + "\"}";
+}
+
+}  // namespace
+
+SimConfig DefaultConfig() {
+  SimConfig c;
+  for (const char* serial : {"QRNCOLR1-0000A", "QRNCOLR1-0000B", "QRNCOLR1-0000C"}) {
+    SimDevice d;
+    d.serial = serial;
+    d.leds = {SimLed{"colorLed1"}, SimLed{"colorLed2"}};
+    c.devices.push_back(d);
+  }
+  return c;
+}
+
+bool ParseConfig(const std::string& text, SimConfig& config, std::string& error) {
+  config = SimConfig{};
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string where = "line " + std::to_string(number) + ": ";
+    std::istringstream words(line);
+    std::string kind;
+    if (!(words >> kind) || kind[0] == '#') continue;
+    if (kind == "register-fails") {
+      config.registerFails = true;
+      std::getline(words >> std::ws, config.registerMessage);
+      continue;
+    }
+    if (kind != "module" && kind != "hub") {
+      error = where + "unknown entry '" + kind + "' (module, hub or register-fails)";
+      return false;
+    }
+    SimDevice d;
+    d.isHub = kind == "hub";
+    if (!(words >> d.serial) || !ValidSerial(d.serial)) {
+      error = where + "a serial number of 1 to 20 letters, digits or '-' is needed";
+      return false;
+    }
+    if (!d.isHub) d.leds = {SimLed{"colorLed1"}, SimLed{"colorLed2"}};
+    std::string option;
+    while (words >> option) {
+      const size_t eq = option.find('=');
+      const std::string name = option.substr(0, eq);
+      const std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
+      int32_t n = 0;
+      const bool numeric = ToInt(value, n) && n >= 0;
+      if (name == "leds" && numeric && n <= 64 && !d.isHub) {
+        d.leds.clear();
+        for (int32_t i = 1; i <= n; ++i) d.leds.push_back(SimLed{"colorLed" + std::to_string(i)});
+      } else if (name == "hub" && ValidSerial(value) && !d.isHub) {
+        d.hub = value;
+      } else if (name == "latency" && numeric) {
+        d.latencyMs = n;
+      } else if (name == "appear-after" && numeric) {
+        d.appearAfter = n;
+      } else if (name == "disappear-after" && numeric) {
+        d.disappearAfter = n;
+      } else if (option == "never-ends") {
+        d.neverEnds = true;
+      } else if (option == "fail-writes") {
+        d.failWrites = true;
+      } else if (option == "lookup-fails-once") {
+        d.lookupFailsOnce = true;
+      } else {
+        error = where + "unknown or bad option '" + option + "'";
+        return false;
+      }
+    }
+    config.devices.push_back(d);
+  }
+  for (const SimDevice& d : config.devices) {
+    if (d.hub.empty()) continue;
+    bool found = false;
+    for (const SimDevice& h : config.devices) found |= h.isHub && h.serial == d.hub;
+    if (!found) {
+      error = d.serial + " sits behind hub " + d.hub + ", which is not listed as a hub";
+      return false;
+    }
+  }
+  return true;
+}
+
+SimRequest ParseRequest(const std::string& text) {
+  SimRequest r;
+  const size_t end = text.find("\r\n");
+  if (end == std::string::npos) return r.error = "no request line", r;
+  if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) {
+    return r.error = "request does not end with an empty line", r;
+  }
+  for (size_t p = end + 2; p + 2 < text.size();) {
+    const size_t e = text.find("\r\n", p);
+    if (text.find(':', p) > e) return r.error = "malformed header line", r;
+    p = e + 2;
+  }
+  const std::string line = text.substr(0, end);
+  const std::string suffix = " HTTP/1.1";
+  if (line.compare(0, 4, "GET ") != 0) return r.error = "only GET is served", r;
+  if (line.size() < 4 + suffix.size() || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return r.error = "request line does not end in HTTP/1.1", r;
+  }
+  std::string target = line.substr(4, line.size() - 4 - suffix.size());
+  if (target.find(' ') != std::string::npos) return r.error = "blank in the request target", r;
+  const std::string bySerial = "/bySerial/";
+  if (target.compare(0, bySerial.size(), bySerial) == 0) {
+    const size_t slash = target.find('/', bySerial.size());
+    if (slash == std::string::npos) return r.error = "no path after the serial number", r;
+    r.bySerial = target.substr(bySerial.size(), slash - bySerial.size());
+    if (!ValidSerial(r.bySerial)) return r.error = "bad serial number in the path", r;
+    target = target.substr(slash);
+  }
+  const std::string api = "/api/";
+  if (target.compare(0, api.size(), api) != 0) return r.error = "path does not start with /api/", r;
+  const size_t idEnd = target.find('/', api.size());
+  if (idEnd == std::string::npos) return r.error = "no '/' after the function identifier", r;
+  r.functionId = target.substr(api.size(), idEnd - api.size());
+  if (r.functionId.empty()) return r.error = "empty function identifier", r;
+  for (char c : r.functionId) {
+    if (!IsAlnum(c)) return r.error = "bad function identifier", r;
+  }
+  const std::string rest = target.substr(idEnd + 1);
+  if (!rest.empty()) {
+    const size_t q = rest.find('?');
+    if (q == std::string::npos) return r.error = "no query after the attribute", r;
+    r.attribute = rest.substr(0, q);
+    const std::string query = rest.substr(q + 1);
+    if (r.attribute.empty() || query.compare(0, r.attribute.size() + 1, r.attribute + "=") != 0) {
+      return r.error = "query does not name the attribute of the path", r;
+    }
+    for (char c : r.attribute) {
+      if (!IsAlnum(c)) return r.error = "bad attribute name", r;
+    }
+    const std::string raw = query.substr(r.attribute.size() + 1);
+    for (size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i] == '%') {
+        const int hi = i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
+        const int lo = i + 2 < raw.size() ? HexDigit(raw[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return r.error = "bad percent escape", r;
+        r.value += static_cast<char>(hi * 16 + lo);
+        i += 2;
+      } else if (IsAlnum(raw[i])) {
+        r.value += raw[i];
+      } else {
+        return r.error = std::string("unescaped '") + raw[i] + "' in the value", r;
+      }
+    }
+  }
+  r.valid = true;
+  return r;
+}
+
+SimWorld::SimWorld(SimConfig config) : config_(std::move(config)) {}
+
+void SimWorld::Refresh(bool registration) { refreshes_ = registration ? 0 : refreshes_ + 1; }
+
+bool SimWorld::Visible(size_t index) const {
+  const SimDevice& d = config_.devices[index];
+  if (refreshes_ < d.appearAfter) return false;
+  if (d.disappearAfter >= 0 && refreshes_ >= d.disappearAfter) return false;
+  if (!d.hub.empty()) {
+    const int hub = FindDevice(d.hub);
+    if (hub < 0 || !Visible(static_cast<size_t>(hub))) return false;
+  }
+  return true;
+}
+
+int SimWorld::FindDevice(const std::string& serial) const {
+  for (size_t i = 0; i < config_.devices.size(); ++i) {
+    if (EqualNoCase(config_.devices[i].serial, serial)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string SimWorld::LedJson(const SimLed& led) {
+  return "{\"logicalName\":\"\",\"advertisedValue\":\"" + Hex6(led.rgbColor) +
+         "\",\"rgbColor\":" + std::to_string(led.rgbColor) +
+         ",\"hslColor\":" + std::to_string(led.hslColor) +
+         ",\"rgbMove\":{\"moving\":0,\"target\":" + std::to_string(led.rgbColor) +
+         ",\"ms\":0},\"hslMove\":{\"moving\":0,\"target\":" + std::to_string(led.hslColor) +
+         ",\"ms\":0},\"rgbColorAtPowerOn\":0}";
+}
+
+std::string SimWorld::ModuleJson(const SimDevice& d) const {
+  return "{\"productName\":\"" + std::string(d.isHub ? "Quarn-Hub" : "Quarn-Color") +
+         "\",\"serialNumber\":\"" + d.serial +
+         "\",\"logicalName\":\"\",\"productId\":" + std::string(d.isHub ? "20" : "55") +
+         ",\"productRelease\":1,\"firmwareRelease\":\"stand-in\",\"persistentSettings\":0,"
+         "\"luminosity\":" + std::to_string(d.luminosity) +
+         ",\"beacon\":0,\"upTime\":0,\"usbCurrent\":" + std::to_string(d.isHub ? 10 : 20 + 8 * d.leds.size()) +
+         ",\"realmHTTP\":\"Quarn\",\"adminPassword\":\"\",\"userPassword\":\"\","
+         "\"rebootCountdown\":0,\"usbBandwidth\":0}";
+}
+
+SimAnswer SimWorld::Handle(const std::string& root, const std::string& text, std::string& traceLine) {
+  const SimRequest r = ParseRequest(text);
+  const std::string requestLine = text.substr(0, text.find("\r\n"));
+  traceLine = "root=" + root;
+  if (!r.valid) {
+    traceLine += " status=400 error=\"" + r.error + "\" request=\"" + requestLine + "\"";
+    return {400, -1, Response(400, "Bad Request", ErrorBody(r.error))};
+  }
+  const std::string serial = r.bySerial.empty() ? root : r.bySerial;
+  const int index = FindDevice(serial);
+  const bool reachable = index >= 0 && Visible(static_cast<size_t>(index)) &&
+                         (r.bySerial.empty() ? Device(index).hub.empty()
+                                             : EqualNoCase(Device(index).hub, root) || EqualNoCase(serial, root));
+  if (!reachable) {
+    traceLine += " device=" + serial + " status=404 error=\"no such device\" request=\"" + requestLine + "\"";
+    return {404, -1, Response(404, "Not Found", ErrorBody("no such device"))};
+  }
+  SimDevice& d = Device(index);
+  SimAnswer answer;
+  answer.device = index;
+  traceLine += " device=" + d.serial + " function=" + r.functionId;
+  std::string body, problem;
+  if (r.functionId == "module") {
+    int32_t v = 0;
+    if (r.attribute == "luminosity") {
+      if (!ToInt(r.value, v) || v < 0 || v > 100) problem = "luminosity takes 0 to 100";
+      else d.luminosity = v;
+    } else if (!r.attribute.empty()) {
+      problem = "unknown attribute " + r.attribute;
+    }
+    body = ModuleJson(d);
+  } else {
+    SimLed* led = nullptr;
+    for (SimLed& l : d.leds) {
+      if (l.id == r.functionId) led = &l;
+    }
+    if (!led) {
+      traceLine += " status=404 error=\"no such function\"";
+      answer.status = 404;
+      answer.bytes = Response(404, "Not Found", ErrorBody("no such function"));
+      return answer;
+    }
+    uint32_t c = 0;
+    if (r.attribute == "rgbColor" || r.attribute == "hslColor") {
+      if (!ParseColour(r.value, c) || c > 0xFFFFFF) problem = "a colour is 0x000000 to 0xFFFFFF";
+      else (r.attribute == "rgbColor" ? led->rgbColor : led->hslColor) = c;
+    } else if (!r.attribute.empty()) {
+      problem = "unknown attribute " + r.attribute;
+    }
+    body = LedJson(*led);
+  }
+  if (!r.attribute.empty()) traceLine += " attribute=" + r.attribute + " value=" + r.value;
+  if (!problem.empty()) {
+    traceLine += " status=400 error=\"" + problem + "\"";
+    answer.status = 400;
+    answer.bytes = Response(400, "Bad Request", ErrorBody(problem));
+    return answer;
+  }
+  traceLine += " status=200";
+  answer.bytes = Response(200, "OK", body);
+  return answer;
+}
+
+}  // namespace quarn::standin

@@ -1,0 +1,404 @@
+#include "qapi_standin/standin.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+namespace quarn::standin {
+
+namespace {
+
+constexpr int32_t kOk = 0;
+constexpr int32_t kNotInitialized = -1;
+constexpr int32_t kInvalidArgument = -2;
+constexpr int32_t kInvalidHub = -3;
+constexpr int32_t kDeviceNotFound = -4;
+constexpr int32_t kIoError = -8;
+
+struct OpenRequest {
+  int root = -1;                    // device index of the root reached
+  std::string written;              // request bytes so far
+  bool complete = false;            // the whole request has arrived
+  std::string answer;               // the response bytes
+  size_t delivered = 0;
+  int64_t readableAt = 0;           // when the answer can be read
+  bool neverEnds = false;
+};
+
+struct State {
+  std::unique_ptr<SimWorld> world;
+  bool registered = false;
+  std::map<uint32_t, OpenRequest> requests;
+  uint32_t nextRequest = 1;
+  std::string tracePath, statePath;
+  bool keepTrace = false;  // in memory too, for tests
+  std::vector<std::string> trace;
+  std::map<size_t, bool> lookupFailed;  // device index -> its one failing lookup is spent
+};
+
+std::recursive_mutex g_mutex;
+State* g_state = nullptr;
+
+int64_t NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void SetError(char* errmsg, const std::string& text) {
+  if (!errmsg) return;
+  std::snprintf(errmsg, 257, "%s", text.c_str());
+}
+
+int32_t Fail(char* errmsg, int32_t status, const std::string& text) {
+  SetError(errmsg, text);
+  return status;
+}
+
+void WriteText(char* area, size_t size, const std::string& text) {
+  if (!area || size == 0) return;
+  std::snprintf(area, size, "%s", text.c_str());
+}
+
+State& Get() {
+  if (!g_state) {
+    SimConfig config = DefaultConfig();
+    std::string error;
+    State* s = new State();
+    if (const char* path = std::getenv(kDevicesVariable); path && *path) {
+      std::ifstream in(path);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in) {
+        config = SimConfig{};
+        config.registerFails = true;
+        config.registerMessage = std::string("stand-in: cannot read device file ") + path;
+      } else if (!ParseConfig(text, config, error)) {
+        config = SimConfig{};
+        config.registerFails = true;
+        config.registerMessage = std::string("stand-in: ") + path + ": " + error;
+      }
+    }
+    if (const char* t = std::getenv(kTraceVariable)) s->tracePath = t;
+    if (const char* t = std::getenv(kStateVariable)) s->statePath = t;
+    s->world = std::make_unique<SimWorld>(config);
+    g_state = s;
+  }
+  return *g_state;
+}
+
+uint32_t HandleId(const QRequestHandle* h) {
+  uint32_t id = 0;
+  std::memcpy(&id, h->bytes, sizeof id);
+  return id;
+}
+
+// Descriptors: device i is i + 1; its function k (0 the module, 1.. its LEDs) is
+// (i + 1) * 256 + k.
+int32_t FunctionDescriptor(size_t device, size_t function) {
+  return static_cast<int32_t>((device + 1) * 256 + function);
+}
+
+bool SplitDescriptor(State& s, int32_t fd, size_t& device, size_t& function) {
+  if (fd < 256) return false;
+  device = static_cast<size_t>(fd / 256 - 1);
+  function = static_cast<size_t>(fd % 256);
+  const auto& devices = s.world->Devices();
+  return device < devices.size() && s.world->Visible(device) &&
+         function <= devices[device].leds.size();
+}
+
+std::string FunctionId(const SimDevice& d, size_t function) {
+  return function == 0 ? "module" : d.leds[function - 1].id;
+}
+
+const char* ClassOf(size_t function) { return function == 0 ? "Module" : "ColorLed"; }
+
+// Every function of a class in enumeration order.
+std::vector<int32_t> FunctionsOfClass(State& s, const std::string& cls) {
+  std::vector<int32_t> out;
+  const auto& devices = s.world->Devices();
+  for (size_t i = 0; i < devices.size(); ++i) {
+    if (!s.world->Visible(i)) continue;
+    if (cls == "Module") out.push_back(FunctionDescriptor(i, 0));
+    if (cls == "ColorLed") {
+      for (size_t k = 1; k <= devices[i].leds.size(); ++k) out.push_back(FunctionDescriptor(i, k));
+    }
+  }
+  return out;
+}
+
+void SaveState(State& s) {
+  if (s.statePath.empty()) return;
+  std::ostringstream out;
+  for (const SimDevice& d : s.world->Devices()) {
+    out << d.serial << ".module luminosity=" << d.luminosity << "\n";
+    for (const SimLed& l : d.leds) {
+      char line[96];
+      std::snprintf(line, sizeof line, ".%s rgbColor=0x%06X hslColor=0x%06X\n", l.id.c_str(),
+                    static_cast<unsigned>(l.rgbColor), static_cast<unsigned>(l.hslColor));
+      out << d.serial << line;
+    }
+  }
+  const std::string temp = s.statePath + ".new";
+  {
+    std::ofstream f(temp, std::ios::trunc);
+    f << out.str();
+  }
+  std::remove(s.statePath.c_str());
+  std::rename(temp.c_str(), s.statePath.c_str());
+}
+
+void Trace(State& s, const std::string& line) {
+  if (s.keepTrace) s.trace.push_back(line);
+  if (s.tracePath.empty()) return;
+  std::ofstream f(s.tracePath, std::ios::app);
+  f << line << "\n";
+}
+
+void Receive(State& s, OpenRequest& r) {
+  r.complete = true;
+  std::string traceLine;
+  const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
+  const SimAnswer a = s.world->Handle(root.serial, r.written, traceLine);
+  r.answer = a.bytes;
+  const SimDevice& answering = s.world->Devices()[static_cast<size_t>(a.device >= 0 ? a.device : r.root)];
+  r.readableAt = NowMs() + answering.latencyMs;
+  r.neverEnds = answering.neverEnds;
+  Trace(s, "t=" + std::to_string(NowMs()) + " " + traceLine);
+  if (a.status == 200) SaveState(s);
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t QAPI_CALL qapiRegisterHub(const char* hub, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!hub) return Fail(errmsg, kInvalidArgument, "no hub given");
+  if (s.world->Config().registerFails) return Fail(errmsg, kInvalidHub, s.world->Config().registerMessage);
+  if (std::strcmp(hub, "usb") != 0) return Fail(errmsg, kInvalidHub, std::string("unsupported hub '") + hub + "'");
+  s.registered = true;
+  s.world->Refresh(true);
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiUpdateDeviceList(char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  s.world->Refresh(false);
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiHandleEvents(char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (!Get().registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiSleep(int32_t ms, char*) {
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  return kOk;
+}
+
+int64_t QAPI_CALL qapiGetTickCount(void) { return NowMs(); }
+
+int32_t QAPI_CALL qapiFreeAPI(void) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  s.registered = false;
+  s.requests.clear();
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionName, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!className || !functionName) return Fail(errmsg, kInvalidArgument, "no class or function name");
+  const std::string name(functionName);
+  const size_t dot = name.find('.');
+  const int device = dot == std::string::npos ? -1 : s.world->FindDevice(name.substr(0, dot));
+  if (device >= 0 && s.world->Visible(static_cast<size_t>(device))) {
+    const SimDevice& d = s.world->Devices()[static_cast<size_t>(device)];
+    if (d.lookupFailsOnce && !s.lookupFailed[static_cast<size_t>(device)]) {
+      s.lookupFailed[static_cast<size_t>(device)] = true;
+      return Fail(errmsg, kDeviceNotFound, "Device not found: " + d.serial);
+    }
+    for (size_t k = 0; k <= d.leds.size(); ++k) {
+      if (std::strcmp(ClassOf(k), className) == 0 && FunctionId(d, k) == name.substr(dot + 1)) {
+        return FunctionDescriptor(static_cast<size_t>(device), k);
+      }
+    }
+  }
+  return Fail(errmsg, kDeviceNotFound, "No function " + name + " of class " + className);
+}
+
+int32_t QAPI_CALL qapiGetFunctionsByClass(const char* className, int32_t previousFunction,
+                                          int32_t* buffer, int32_t bufferSize, int32_t* neededSize,
+                                          char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!className || !neededSize || bufferSize < 0) return Fail(errmsg, kInvalidArgument, "bad arguments");
+  const std::vector<int32_t> all = FunctionsOfClass(s, className);
+  size_t start = 0;
+  if (previousFunction != 0) {
+    size_t i = 0;
+    while (i < all.size() && all[i] != previousFunction) ++i;
+    if (i == all.size()) return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
+    start = i + 1;
+  }
+  const size_t following = all.size() - start;
+  *neededSize = static_cast<int32_t>(4 * following);
+  const size_t room = buffer ? static_cast<size_t>(bufferSize) / 4 : 0;
+  for (size_t i = 0; i < following && i < room; ++i) buffer[i] = all[start + i];
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* serial, char* functionId,
+                                      char* third, char* fourth, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  size_t d = 0, k = 0;
+  if (!SplitDescriptor(s, function, d, k)) return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
+  const SimDevice& dev = s.world->Devices()[d];
+  if (device) *device = static_cast<int32_t>(d + 1);
+  WriteText(serial, 21, dev.serial);
+  WriteText(functionId, 21, FunctionId(dev, k));
+  WriteText(third, 21, "");  // logical name: none set
+  WriteText(fourth, 17, "");
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path, int32_t pathSize,
+                                    int32_t* neededSize, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  const size_t d = static_cast<size_t>(device - 1);
+  if (device < 1 || d >= s.world->Devices().size() || !s.world->Visible(d)) {
+    return Fail(errmsg, kDeviceNotFound, "unknown device descriptor");
+  }
+  const SimDevice& dev = s.world->Devices()[d];
+  const std::string root = dev.hub.empty() ? dev.serial : dev.hub;
+  const std::string sub = dev.hub.empty() ? "/" : "/bySerial/" + dev.serial + "/";
+  WriteText(rootDevice, 21, root);
+  if (neededSize) *neededSize = static_cast<int32_t>(sub.size() + 1);
+  if (path && pathSize > 0) {
+    if (static_cast<size_t>(pathSize) < sub.size() + 1) return Fail(errmsg, kInvalidArgument, "path buffer too small");
+    WriteText(path, static_cast<size_t>(pathSize), sub);
+  }
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiRequestOpen(QRequestHandle* request, const char* rootDevice, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!request || !rootDevice) return Fail(errmsg, kInvalidArgument, "bad arguments");
+  const int root = s.world->FindDevice(rootDevice);
+  if (root < 0 || !s.world->Visible(static_cast<size_t>(root)) ||
+      !s.world->Devices()[static_cast<size_t>(root)].hub.empty()) {
+    return Fail(errmsg, kDeviceNotFound, std::string("device not connected: ") + rootDevice);
+  }
+  const uint32_t id = s.nextRequest++;
+  s.requests[id].root = root;
+  std::memset(request->bytes, 0, sizeof request->bytes);
+  std::memcpy(request->bytes, &id, sizeof id);
+  return kOk;
+}
+
+int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, int32_t count, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
+  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
+  if (count < 0 || (count > 0 && !bytes)) return Fail(errmsg, kInvalidArgument, "bad byte count");
+  OpenRequest& r = it->second;
+  const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
+  if (root.failWrites) return Fail(errmsg, kIoError, "write to " + root.serial + " failed");
+  if (r.complete) return Fail(errmsg, kIoError, "request already sent");
+  r.written.append(bytes, static_cast<size_t>(count));
+  if (r.written.size() >= 4 && r.written.find("\r\n\r\n") != std::string::npos) Receive(s, r);
+  return count;
+}
+
+int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer, int32_t maxCount, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
+  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
+  if (!buffer || maxCount < 0) return Fail(errmsg, kInvalidArgument, "bad read area");
+  OpenRequest& r = it->second;
+  if (!r.complete || r.neverEnds || NowMs() < r.readableAt) return 0;
+  const size_t n = std::min(static_cast<size_t>(maxCount), r.answer.size() - r.delivered);
+  std::memcpy(buffer, r.answer.data() + r.delivered, n);
+  r.delivered += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t QAPI_CALL qapiRequestEOF(QRequestHandle* request, char* errmsg) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
+  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
+  const OpenRequest& r = it->second;
+  return r.complete && !r.neverEnds && NowMs() >= r.readableAt && r.delivered == r.answer.size();
+}
+
+int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (request) Get().requests.erase(HandleId(request));
+  return kOk;
+}
+
+}  // extern "C"
+
+QApiTable Table() {
+  QApiTable t;
+  t.RegisterHub = qapiRegisterHub;
+  t.UpdateDeviceList = qapiUpdateDeviceList;
+  t.HandleEvents = qapiHandleEvents;
+  t.Sleep = qapiSleep;
+  t.GetTickCount = qapiGetTickCount;
+  t.FreeAPI = qapiFreeAPI;
+  t.GetFunction = qapiGetFunction;
+  t.GetFunctionsByClass = qapiGetFunctionsByClass;
+  t.GetFunctionInfo = qapiGetFunctionInfo;
+  t.GetDevicePath = qapiGetDevicePath;
+  t.RequestOpen = qapiRequestOpen;
+  t.RequestWrite = qapiRequestWrite;
+  t.RequestReadNonBlock = qapiRequestReadNonBlock;
+  t.RequestEOF = qapiRequestEOF;
+  t.RequestClose = qapiRequestClose;
+  return t;
+}
+
+void Reset(const SimConfig& config, const std::string& tracePath, const std::string& statePath) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  delete g_state;
+  g_state = new State();
+  g_state->world = std::make_unique<SimWorld>(config);
+  g_state->tracePath = tracePath;
+  g_state->statePath = statePath;
+  g_state->keepTrace = true;
+}
+
+std::vector<std::string> TraceLines() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  return Get().trace;
+}
+
+SimWorld& World() { return *Get().world; }
+
+}  // namespace quarn::standin

@@ -1,0 +1,29 @@
+// The stand-in native library: the 15 qapi functions over simulated modules. The same code
+// is the 32-bit qapi.dll and, natively, a library that tests call through a QApiTable.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "device/qapi_native.h"
+#include "qapi_standin/sim_world.h"
+
+namespace quarn::standin {
+
+// Environment variables the stand-in reads when it first starts.
+constexpr const char* kDevicesVariable = "QUARN_STANDIN_DEVICES";  // device-set file
+constexpr const char* kTraceVariable = "QUARN_STANDIN_TRACE";      // request trace file
+constexpr const char* kStateVariable = "QUARN_STANDIN_STATE";      // LED colours file
+
+// The table of the stand-in's 15 functions.
+QApiTable Table();
+
+// For tests of the native build: start over with this device set (no files read or written
+// unless the paths are given).
+void Reset(const SimConfig& config, const std::string& tracePath = "",
+           const std::string& statePath = "");
+// Requests received since the last Reset, one trace line each.
+std::vector<std::string> TraceLines();
+// The simulated world as it is now.
+SimWorld& World();
+
+}  // namespace quarn::standin

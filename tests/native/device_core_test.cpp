@@ -1,0 +1,175 @@
+#include <cstring>
+
+#include "device_fixture.h"
+
+namespace quarn {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class CoreTest : public DeviceTest {};
+
+TEST_F(CoreTest, SleepWithEventsZeroOrNegativeMakesOneEventPassAndNoSleep) {
+  for (int32_t ms : {0, -5, INT32_MIN}) {
+    fake->calls.clear();
+    std::string error = "before";
+    EXPECT_EQ(SleepWithEvents(ms, error), 0);
+    EXPECT_EQ(fake->calls, Calls{"HandleEvents"}) << ms;
+    EXPECT_EQ(error, "");  // the (empty) native sleep message replaces what was there
+  }
+  fake->handleEvents = [](char* e) { return std::strcpy(e, "event trouble"), -6; };
+  std::string error;
+  EXPECT_EQ(SleepWithEvents(0, error), -6);
+  EXPECT_EQ(error, "");  // the event pass's message is replaced too
+}
+
+TEST_F(CoreTest, SleepWithEventsWaitsUntilTheDeadlineInOneMillisecondSleeps) {
+  std::string error;
+  fake->now = 5000;
+  EXPECT_EQ(SleepWithEvents(3, error), 0);
+  EXPECT_EQ(fake->now, 5003);
+  EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1", "HandleEvents", "Sleep 1", "HandleEvents",
+                                "Sleep 1"}));
+}
+
+TEST_F(CoreTest, SleepWithEventsSleepsOnlyWhileTheDeadlineIsAhead) {
+  // A sleep that takes far longer than asked: one pass, one sleep, then the deadline is past.
+  fake->sleep = [](int32_t, char*) { return fake::Get().now += 50, 0; };
+  std::string error;
+  EXPECT_EQ(SleepWithEvents(10, error), 0);
+  EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1"}));
+}
+
+TEST_F(CoreTest, SleepWithEventsFailedPassSuspendsPassesUntilASleepSucceeds) {
+  int passes = 0;
+  fake->handleEvents = [&](char* e) { return ++passes == 1 ? (std::strcpy(e, "busy"), -3) : 0; };
+  int sleeps = 0;
+  fake->sleep = [&](int32_t, char* e) {
+    fake::Get().now += 1;
+    if (++sleeps == 2) return std::strcpy(e, "sleep broke"), -9;
+    return 0;
+  };
+  std::string error;
+  // Passes: fails; sleep 0 resumes; pass ok; sleep fails; no pass; sleep ok (area keeps text).
+  EXPECT_EQ(SleepWithEvents(3, error), 0);
+  EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1", "HandleEvents", "Sleep 1", "Sleep 1"}));
+  EXPECT_EQ(error, "sleep broke");
+}
+
+TEST_F(CoreTest, UpdateDeviceListPassesNoPositiveResultAndKeepsErrorText) {
+  fake->updateDeviceList = [](char*) { return 7; };
+  fake->handleEvents = [](char*) { return 3; };
+  std::string error = "kept";
+  EXPECT_EQ(UpdateDeviceList(error), 0);
+  EXPECT_EQ(error, "kept");
+  EXPECT_EQ(fake->calls, (Calls{"UpdateDeviceList", "HandleEvents"}));
+}
+
+TEST_F(CoreTest, UpdateDeviceListStopsAtTheFirstFailure) {
+  struct {
+    bool refreshFails;
+    Calls calls;
+    int32_t status;
+    const char* message;
+  } cases[] = {
+      {true, {"UpdateDeviceList"}, -2, "refresh failed"},
+      {false, {"UpdateDeviceList", "HandleEvents"}, -5, "events failed"},
+  };
+  for (const auto& c : cases) {
+    fake->calls.clear();
+    fake->updateDeviceList = [&](char* e) { return c.refreshFails ? (std::strcpy(e, "refresh failed"), -2) : 0; };
+    fake->handleEvents = [](char* e) { return std::strcpy(e, "events failed"), -5; };
+    std::string error = "old";
+    EXPECT_EQ(UpdateDeviceList(error), c.status);
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(fake->calls, c.calls);
+  }
+}
+
+TEST_F(CoreTest, HandleEventsSetsErrorTextOnlyOnFailure) {
+  std::string error = "old";
+  fake->handleEvents = [](char*) { return 4; };
+  EXPECT_EQ(HandleEvents(error), 0);
+  EXPECT_EQ(error, "old");
+  fake->handleEvents = [](char* e) { return std::strcpy(e, "no events"), -1; };
+  EXPECT_EQ(HandleEvents(error), -1);
+  EXPECT_EQ(error, "no events");
+}
+
+TEST_F(CoreTest, WrappersAlwaysSetErrorText) {
+  AddLed(300, 3, "SER3", 1);
+  std::string error = "stale";
+  EXPECT_EQ(GetFunction("ColorLed", "SER3.colorLed1", error), 300);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(GetFunctionDevice(300, error), 3);
+  EXPECT_EQ(GetFunctionDevice(999, error), -4);
+  EXPECT_EQ(error, "unknown descriptor");
+  FunctionInfo info;
+  EXPECT_EQ(GetFunctionInfo(999, info, error), -4);
+  EXPECT_EQ(info.serial, "");
+  EXPECT_EQ(info.functionId, "");
+  EXPECT_EQ(GetFunctionInfo(300, info, error), 0);
+  EXPECT_EQ(info.serial, "SER3");
+  EXPECT_EQ(info.functionId, "colorLed1");
+  EXPECT_EQ(info.third, "third");
+  EXPECT_EQ(info.fourth, "fourth");
+}
+
+TEST_F(CoreTest, RegisterHubPassesAnyNativeResultOn) {
+  std::string error;
+  EXPECT_EQ(RegisterHub("usb", error), 0);
+  fake->registerResult = 2;
+  fake->registerMessage = "odd";
+  EXPECT_EQ(RegisterHub("usb", error), 2);
+  EXPECT_EQ(error, "odd");
+  EXPECT_EQ(fake::Count("RegisterHub usb"), 2);
+}
+
+TEST_F(CoreTest, ExceptionSwitchStaysSet) {
+  DisableExceptions();
+  DisableExceptions();
+  EXPECT_TRUE(ExceptionsDisabled);
+}
+
+TEST_F(CoreTest, TextsFromNativeAreasStopAtTheAreaEnd) {
+  // A native library that fills whole areas without a closing NUL.
+  fake->handleEvents = [](char* e) { return std::memset(e, 'x', kErrorAreaSize), -1; };
+  std::string error;
+  EXPECT_EQ(HandleEvents(error), -1);
+  EXPECT_EQ(error, std::string(kErrorAreaSize, 'x'));
+  EXPECT_EQ(AreaText("abc\0def", 7), "abc");
+  EXPECT_EQ(AreaText("abcdef", 4), "abcd");
+  EXPECT_EQ(AreaText(nullptr, 4), "");
+}
+
+TEST(NativeLoading, RegisterHubLoadsOnceAndNamesWhatIsMissing) {
+  ResetNativeApi();
+  SetNativeLoader([](QApiTable&, std::string& error) {
+    error = "qapi.dll: function qapiSleep not found";
+    return false;
+  });
+  std::string error;
+  EXPECT_LT(RegisterHub("usb", error), 0);
+  EXPECT_EQ(error, "qapi.dll: function qapiSleep not found");
+  EXPECT_FALSE(NativeApiLoaded());
+  // Calls before a registration fail cleanly rather than through an empty table.
+  EXPECT_LT(HandleEvents(error), 0);
+  EXPECT_EQ(TickCount(), 0);
+  FreeApi();
+
+  static int loads = 0;
+  SetNativeLoader([](QApiTable& t, std::string&) {
+    ++loads;
+    fake::Install();
+    t = NativeApi();
+    return true;
+  });
+  EXPECT_EQ(RegisterHub("usb", error), 0);
+  EXPECT_EQ(RegisterHub("usb", error), 0);
+  EXPECT_EQ(loads, 1);
+  SetNativeLoader(nullptr);
+  ResetNativeApi();
+}
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,37 @@
+// Shared set-up of the device library tests: a fresh scripted native library, exceptions
+// on, and empty caches after each test.
+#pragma once
+#include <gtest/gtest.h>
+
+#include "device/quarn_api.h"
+#include "device/quarn_colorled.h"
+#include "fake_qapi.h"
+
+namespace quarn {
+
+class DeviceTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fake = &fake::Install();
+    ExceptionsDisabled = false;
+  }
+  void TearDown() override {
+    FreeColorLedCache();
+    FreeModuleCache();
+    FreeDeviceCache();
+    ResetNativeApi();
+  }
+  // A colour LED "colorLed<n>" of device `device` with serial `serial`, at descriptor fd.
+  void AddLed(int32_t fd, int32_t device, const std::string& serial, int n) {
+    fake->functions[fd] = {"ColorLed", serial + ".colorLed" + std::to_string(n), device, serial,
+                           "colorLed" + std::to_string(n)};
+    fake->paths[device] = {serial, "/"};
+  }
+  void AddModule(int32_t fd, int32_t device, const std::string& serial) {
+    fake->functions[fd] = {"Module", serial + ".module", device, serial, "module"};
+    fake->paths[device] = {serial, "/"};
+  }
+  fake::Qapi* fake = nullptr;
+};
+
+}  // namespace quarn

@@ -1,0 +1,233 @@
+#include <cstring>
+
+#include "device_fixture.h"
+
+namespace quarn {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+struct Completion {
+  int calls = 0;
+  int32_t status = 1;
+  std::string response, error;
+  uint32_t userData = 0;
+};
+Completion g_done;
+void OnDone(TQDevice*, uint32_t userData, int32_t status, const std::string& response,
+            const std::string& error) {
+  ++g_done.calls;
+  g_done.status = status;
+  g_done.response = response;
+  g_done.error = error;
+  g_done.userData = userData;
+}
+
+class RequestTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    g_done = Completion{};
+    fake->paths[7] = {"ROOT7", "/"};
+  }
+  TQDevice* device() { return TQDevice::FindDevice(7); }
+  int32_t Send(const std::string& text, CompletionCallback cb = OnDone, uint32_t user = 0) {
+    std::string error;
+    const int32_t status = device()->SendRequest(text, cb, user, error);
+    lastError = error;
+    return status;
+  }
+  std::string lastError;
+};
+
+TEST_F(RequestTest, FirstRequestQueriesThePathWithTwoCallsThenNeverAgain) {
+  ASSERT_EQ(Send("GET /api/x/ HTTP/1.1\r\n\r\n"), 0);
+  EXPECT_EQ(fake->calls, (Calls{"GetDevicePath 7 0", "GetDevicePath 7 2", "RequestOpen ROOT7", "RequestWrite"}));
+  fake->calls.clear();
+  ASSERT_EQ(Send("GET /api/y/ HTTP/1.1\r\n\r\n"), 0);
+  EXPECT_EQ(fake::Count("GetDevicePath"), 0);
+  EXPECT_TRUE(device()->PathKnown);
+  EXPECT_EQ(device()->RootDevice, "ROOT7");
+}
+
+TEST_F(RequestTest, FailedPathQueryLeavesTheDeviceIdleAndIsTriedAgain) {
+  int failures = 2;  // the first query fails at its first call, the second at its second
+  fake->getDevicePath = [&](int32_t, char* e) {
+    const int calls = fake::Count("GetDevicePath");
+    if (failures > 0 && (calls == 1 || calls == 3)) {
+      --failures;
+      return std::strcpy(e, "path lost"), -4;
+    }
+    return 0;
+  };
+  EXPECT_EQ(Send("GET /a"), -4);
+  EXPECT_EQ(lastError, "path lost");
+  EXPECT_FALSE(device()->Flags & TQDevice::PendingRequest);
+  EXPECT_FALSE(device()->PathKnown);
+  EXPECT_EQ(Send("GET /b"), -4);  // first call passes, second fails
+  EXPECT_EQ(fake::Count("GetDevicePath"), 3);
+  EXPECT_EQ(fake->opens, 0);
+  EXPECT_EQ(Send("GET /c"), 0);
+  EXPECT_EQ(fake::Count("GetDevicePath"), 5);
+  EXPECT_EQ(Send("GET /d"), 0);
+  EXPECT_EQ(fake::Count("GetDevicePath"), 5);
+}
+
+TEST_F(RequestTest, SubPathTakesThePlaceOfTheFirstSlash) {
+  struct {
+    std::string subPath, request, sent;
+  } cases[] = {
+      {"/", "GET /api/colorLed1/ HTTP/1.1\r\n\r\n", "GET /api/colorLed1/ HTTP/1.1\r\n\r\n"},
+      {"/bySerial/QRN-9/", "GET /api/colorLed1/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n",
+       "GET /bySerial/QRN-9/api/colorLed1/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n"},
+      {"/sub/", "no slash here", "/sub/no slash here"},
+      {"", "GET /x", "GET x"},
+  };
+  int32_t descriptor = 20;
+  for (const auto& c : cases) {
+    fake->paths[descriptor] = {"R", c.subPath};
+    std::string error;
+    ASSERT_EQ(TQDevice::FindDevice(descriptor)->SendRequest(c.request, nullptr, 0, error), 0) << error;
+    EXPECT_EQ(fake->written.back(), c.sent);
+    ++descriptor;
+  }
+}
+
+TEST_F(RequestTest, NextRequestReadsThePreviousAnswerToItsEndFirst) {
+  fake->answers = {{{"HTTP/1.1 200 OK\r\n"}, {"", 0}, {"\r\n{}"}}, {}};
+  ASSERT_EQ(Send("GET /one", OnDone, 41), 0);
+  fake->calls.clear();
+  ASSERT_EQ(Send("GET /two", OnDone, 42), 0);
+  EXPECT_EQ(g_done.calls, 1);
+  EXPECT_EQ(g_done.status, 0);
+  EXPECT_EQ(g_done.userData, 41u);
+  EXPECT_EQ(g_done.response, "HTTP/1.1 200 OK\r\n\r\n{}");
+  // Read, read, empty read and a 1 ms wait, read, end; only then the new request.
+  EXPECT_EQ(fake->calls, (Calls{"RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
+                                "RequestReadNonBlock 512", "HandleEvents", "Sleep 1", "RequestEOF",
+                                "RequestReadNonBlock 512", "RequestEOF", "RequestClose",
+                                "RequestOpen ROOT7", "RequestWrite"}));
+  EXPECT_EQ(device()->Response, "");
+  EXPECT_EQ(device()->UserData, 42u);
+}
+
+TEST_F(RequestTest, ZeroByteInsideAPieceEndsWhatIsKeptOfIt) {
+  fake->answers = {{{std::string("ab\0cd", 5)}, {"ef"}}};
+  ASSERT_EQ(Send("GET /z"), 0);
+  EXPECT_TRUE(device()->CompleteRequest(true));
+  EXPECT_EQ(g_done.response, "abef");
+}
+
+TEST_F(RequestTest, FailedReadEndsTheRequestAndReachesOnlyTheCallback) {
+  fake->answers = {{{"partial"}, {"", -8}}};
+  ASSERT_EQ(Send("GET /r"), 0);
+  EXPECT_EQ(Send("GET /s"), 0);  // the new request goes out as usual
+  EXPECT_EQ(g_done.calls, 1);
+  EXPECT_EQ(g_done.status, -8);
+  EXPECT_EQ(g_done.error, "read failed");
+  EXPECT_EQ(g_done.response, "partial");
+  EXPECT_EQ(fake->closes, 1);
+}
+
+TEST_F(RequestTest, NonBlockingCompletionReturnsFalseWhileNothingHasArrived) {
+  fake->answers = {{{"", 0}, {"late"}}};
+  ASSERT_EQ(Send("GET /n"), 0);
+  EXPECT_FALSE(device()->CompleteRequest(false));
+  EXPECT_TRUE(device()->Flags & TQDevice::PendingRequest);
+  EXPECT_TRUE(device()->CompleteRequest(false));
+  EXPECT_EQ(g_done.response, "late");
+}
+
+TEST_F(RequestTest, IdleCompletionCallsNothing) {
+  fake->calls.clear();
+  EXPECT_TRUE(device()->CompleteRequest(true));
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_EQ(g_done.calls, 0);
+}
+
+TEST_F(RequestTest, FailedWriteClosesItsRequest) {
+  fake->requestWrite = [](const std::string&, char* e) { return std::strcpy(e, "write failed"), -8; };
+  EXPECT_EQ(Send("GET /w", OnDone, 5), -8);
+  EXPECT_EQ(lastError, "write failed");
+  EXPECT_EQ(fake->closes, 1);
+  EXPECT_FALSE(device()->Flags & TQDevice::PendingRequest);
+  EXPECT_EQ(device()->UserData, 5u);  // replaced by the failed request's
+  fake->requestWrite = nullptr;
+  fake->calls.clear();
+  EXPECT_EQ(Send("GET /v"), 0);
+  EXPECT_EQ(fake->calls, (Calls{"RequestOpen ROOT7", "RequestWrite"}));  // nothing to complete
+  EXPECT_EQ(g_done.calls, 0);
+}
+
+TEST_F(RequestTest, FailedOpenClosesNothing) {
+  fake->requestOpen = [](char* e) { return std::strcpy(e, "not connected"), -4; };
+  EXPECT_EQ(Send("GET /o"), -4);
+  EXPECT_EQ(lastError, "not connected");
+  EXPECT_EQ(fake->closes, 0);
+  EXPECT_FALSE(device()->Flags & TQDevice::PendingRequest);
+}
+
+TEST_F(RequestTest, FindDeviceKeepsOneObjectPerDescriptor) {
+  TQDevice* a = TQDevice::FindDevice(7);
+  EXPECT_EQ(TQDevice::FindDevice(7), a);
+  EXPECT_NE(TQDevice::FindDevice(8), a);
+  EXPECT_EQ(DeviceCacheForTests().size(), 2u);
+}
+
+// A device that never ends its answer holds a request for at most RequestTimeoutMs.
+TEST_F(RequestTest, CompletionGivesUpAfterTheTimeout) {
+  fake->eofAfterScript = false;
+  ASSERT_EQ(Send("GET /never", OnDone, 9), 0);
+  const int64_t start = fake->now;
+  EXPECT_EQ(Send("GET /next"), 0);
+  EXPECT_GE(fake->now - start, RequestTimeoutMs);
+  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2);
+  EXPECT_EQ(g_done.calls, 1);
+  EXPECT_EQ(g_done.status, kStatusTimeout);
+  EXPECT_EQ(g_done.error, "no end of the answer within 1000 ms");
+  EXPECT_EQ(fake->closes, 1);
+  EXPECT_EQ(fake->opens, 2);
+}
+
+TEST_F(RequestTest, ReadCountBeyondTheAreaIsAReadFailure) {
+  fake->answers = {{{"", 600}}};
+  ASSERT_EQ(Send("GET /big"), 0);
+  EXPECT_TRUE(device()->CompleteRequest(true));
+  EXPECT_EQ(g_done.status, kStatusIoError);
+  EXPECT_EQ(g_done.error, "qapi.dll reported 600 bytes read into a 512-byte area");
+  EXPECT_EQ(fake->closes, 1);
+}
+
+TEST_F(RequestTest, FreeApiEndsOpenRequestsWithinOneDeadlineAndForgetsPaths) {
+  fake->paths[8] = {"ROOT8", "/bySerial/X/"};
+  fake->eofAfterScript = false;  // neither device ever ends its answer
+  std::string error;
+  ASSERT_EQ(TQDevice::FindDevice(7)->SendRequest("GET /a", OnDone, 1, error), 0);
+  ASSERT_EQ(TQDevice::FindDevice(8)->SendRequest("GET /b", OnDone, 2, error), 0);
+  const int64_t start = fake->now;
+  FreeApi();
+  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2);  // one deadline for both
+  EXPECT_EQ(g_done.calls, 2);
+  EXPECT_EQ(fake->closes, 2);
+  EXPECT_EQ(fake->calls.back(), "FreeAPI");
+  for (int32_t d : {7, 8}) {
+    EXPECT_FALSE(TQDevice::FindDevice(d)->Flags & TQDevice::PendingRequest);
+    EXPECT_FALSE(TQDevice::FindDevice(d)->PathKnown);
+  }
+  // After a new start the path is asked for afresh.
+  fake->calls.clear();
+  fake->eofAfterScript = true;
+  ASSERT_EQ(TQDevice::FindDevice(8)->SendRequest("GET /c", nullptr, 0, error), 0);
+  EXPECT_EQ(fake::Count("GetDevicePath"), 2);
+}
+
+TEST_F(RequestTest, FreeApiReadsAnswersThatDoEnd) {
+  fake->answers = {{{"HTTP/1.1 200 OK\r\n\r\n"}}};
+  ASSERT_EQ(Send("GET /ok"), 0);
+  FreeApi();
+  EXPECT_EQ(g_done.status, 0);
+  EXPECT_EQ(g_done.response, "HTTP/1.1 200 OK\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace quarn

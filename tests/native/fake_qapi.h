@@ -1,0 +1,59 @@
+// A scripted native library with a clock of its own, for tests where the exact sequence of
+// native calls matters. Every call is logged; each function's behaviour can be replaced.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "device/native_api.h"
+
+namespace quarn::fake {
+
+struct Function {
+  std::string cls, name;  // looked up by class and name
+  int32_t device = 1;
+  std::string serial, id;
+};
+
+// What one read of an open request returns: bytes, or (with no bytes) a count.
+struct Read {
+  std::string bytes;
+  int32_t count = 0;  // used when bytes is empty: 0 = nothing yet, negative = failure
+};
+
+struct Qapi {
+  int64_t now = 1000;  // milliseconds; each native sleep advances it by its argument
+  std::vector<std::string> calls;
+
+  std::map<int32_t, Function> functions;  // by descriptor, in enumeration order
+  // Device descriptor -> root serial and sub-path of the path query.
+  std::map<int32_t, std::pair<std::string, std::string>> paths;
+
+  std::function<int32_t(char*)> updateDeviceList = [](char*) { return 0; };
+  std::function<int32_t(char*)> handleEvents = [](char*) { return 0; };
+  std::function<int32_t(int32_t, char*)> sleep;  // default: advance the clock, return 0
+  std::function<int32_t(const std::string&, const std::string&, char*)> getFunction;  // default: table
+  std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
+  std::function<int32_t(char*)> requestOpen;              // nullptr: succeed
+  std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
+  int32_t registerResult = 0;
+  std::string registerMessage;
+  // Reads of each opened request, in order of opening; an exhausted script ends the answer.
+  std::deque<std::deque<Read>> answers;
+  // Requests that were written, as sent, and the opens and closes seen.
+  std::vector<std::string> written;
+  int opens = 0, closes = 0;
+  std::deque<Read> current;
+  bool eofAfterScript = true;  // false: once its reads run out, the answer never ends
+};
+
+Qapi& Get();
+// Starts a fresh fake and puts its table in place of the native library.
+Qapi& Install();
+// Calls whose log line starts with this prefix.
+int Count(const std::string& prefix);
+
+}  // namespace quarn::fake
