@@ -1,0 +1,268 @@
+// The stand-in native library, driven through the device library as the plug-in drives it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "device/quarn_api.h"
+#include "device/quarn_colorled.h"
+#include "qapi_standin/standin.h"
+
+namespace quarn {
+namespace {
+
+using standin::SimConfig;
+
+SimConfig Config(const std::string& text) {
+  SimConfig c;
+  std::string error;
+  EXPECT_TRUE(standin::ParseConfig(text, c, error)) << error;
+  return c;
+}
+
+class StandInTest : public testing::Test {
+ protected:
+  void Start(const SimConfig& config) {
+    standin::Reset(config);
+    SetNativeApi(standin::Table());
+    std::string error;
+    ASSERT_EQ(RegisterHub("usb", error), 0) << error;
+    DisableExceptions();
+  }
+  void TearDown() override {
+    FreeApi();
+    FreeColorLedCache();
+    FreeModuleCache();
+    FreeDeviceCache();
+    ResetNativeApi();
+    ExceptionsDisabled = false;
+  }
+  std::vector<std::string> Leds() {
+    std::vector<std::string> ids;
+    for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) ids.push_back(led->FunctionName);
+    return ids;
+  }
+  const standin::SimLed& Led(const std::string& serial, int index) {
+    auto& w = standin::World();
+    return w.Devices()[static_cast<size_t>(w.FindDevice(serial))].leds[static_cast<size_t>(index)];
+  }
+};
+
+TEST_F(StandInTest, DefaultSetIsThreeModulesWithTwoLedsEach) {
+  Start(standin::DefaultConfig());
+  EXPECT_EQ(Leds(), (std::vector<std::string>{"QRNCOLR1-0000A.colorLed1", "QRNCOLR1-0000A.colorLed2",
+                                              "QRNCOLR1-0000B.colorLed1", "QRNCOLR1-0000B.colorLed2",
+                                              "QRNCOLR1-0000C.colorLed1", "QRNCOLR1-0000C.colorLed2"}));
+}
+
+TEST_F(StandInTest, WritesReachTheSimulatedLedsDirectAndBehindAHub) {
+  Start(Config("module DIRECT-1 leds=1\nhub HUB-1\nmodule BEHIND-1 hub=HUB-1 leds=2\n"));
+  EXPECT_EQ(Leds(), (std::vector<std::string>{"DIRECT-1.colorLed1", "BEHIND-1.colorLed1", "BEHIND-1.colorLed2"}));
+  TQColorLed* direct = FindColorLed("DIRECT-1.colorLed1");
+  TQColorLed* behind = FindColorLed("BEHIND-1.colorLed2");
+  EXPECT_EQ(SetRgbColor(direct, 0x123456), -1);
+  EXPECT_EQ(SetHslColor(behind, 0xC4FF7F), -1);
+  EXPECT_EQ(SetLuminosity(behind->GetModule(), 2), -1);
+  EXPECT_EQ(behind->ErrorType, 0);
+  EXPECT_EQ(Led("DIRECT-1", 0).rgbColor, 0x123456u);
+  EXPECT_EQ(Led("BEHIND-1", 1).hslColor, 0xC4FF7Fu);
+  auto& w = standin::World();
+  EXPECT_EQ(w.Devices()[static_cast<size_t>(w.FindDevice("BEHIND-1"))].luminosity, 2);
+  TQDevice* device = nullptr;
+  std::string error;
+  ASSERT_EQ(behind->GetDevice(device, error), 0);
+  EXPECT_EQ(device->RootDevice, "HUB-1");
+  EXPECT_EQ(device->SubPath, "/bySerial/BEHIND-1/");
+  const auto trace = standin::TraceLines();
+  ASSERT_EQ(trace.size(), 3u);
+  EXPECT_NE(trace[1].find("root=HUB-1 device=BEHIND-1 function=colorLed2 attribute=hslColor value=0xC4FF7F status=200"),
+            std::string::npos)
+      << trace[1];
+}
+
+TEST_F(StandInTest, AnswersAreRealHttpWithTheFunctionsJson) {
+  Start(Config("module M-1 leds=1\n"));
+  TQColorLed* led = FindColorLed("M-1.colorLed1");
+  SetRgbColor(led, 0xFF0000);
+  TQDevice* device = nullptr;
+  std::string error;
+  ASSERT_EQ(led->GetDevice(device, error), 0);
+  ASSERT_TRUE(device->CompleteRequest(true));
+  EXPECT_EQ(device->Response.compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << device->Response;
+  EXPECT_NE(device->Response.find("\r\n\r\n{\"logicalName\":\"\",\"advertisedValue\":\"FF0000\",\"rgbColor\":16711680,"),
+            std::string::npos)
+      << device->Response;
+}
+
+TEST(StandInRequests, ParsedStrictly) {
+  struct {
+    std::string text;
+    bool valid;
+    std::string error;
+  } cases[] = {
+      {"GET /api/colorLed1/rgbColor?rgbColor=0xFF0000 HTTP/1.1\r\n\r\n", true, ""},
+      {"GET /bySerial/Q-1/api/module/luminosity?luminosity=%2D2 HTTP/1.1\r\n\r\n", true, ""},
+      {"GET /api/colorLed1/ HTTP/1.1\r\nHost: x\r\n\r\n", true, ""},
+      {"POST /api/colorLed1/ HTTP/1.1\r\n\r\n", false, "only GET is served"},
+      {"GET /api/colorLed1/ HTTP/1.0\r\n\r\n", false, "request line does not end in HTTP/1.1"},
+      {"GET /api/colorLed1/ HTTP/1.1\r\n", false, "request does not end with an empty line"},
+      {"GET /x/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
+      {"GET /api/colorLed1 HTTP/1.1\r\n\r\n", false, "no '/' after the function identifier"},
+      {"GET /api/colorLed1/rgbColor?hslColor=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=0x%G0 HTTP/1.1\r\n\r\n", false, "bad percent escape"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=%4 HTTP/1.1\r\n\r\n", false, "bad percent escape"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=-1 HTTP/1.1\r\n\r\n", false, "unescaped '-' in the value"},
+      {"GET /api/color Led1/ HTTP/1.1\r\n\r\n", false, "blank in the request target"},
+      {"GET /api/colorLed1/ HTTP/1.1\r\nbroken\r\n\r\n", false, "malformed header line"},
+  };
+  for (const auto& c : cases) {
+    const standin::SimRequest r = standin::ParseRequest(c.text);
+    EXPECT_EQ(r.valid, c.valid) << c.text;
+    EXPECT_EQ(r.error, c.error) << c.text;
+  }
+  const standin::SimRequest r =
+      standin::ParseRequest("GET /bySerial/Q-1/api/module/luminosity?luminosity=%2D2 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(r.bySerial, "Q-1");
+  EXPECT_EQ(r.functionId, "module");
+  EXPECT_EQ(r.attribute, "luminosity");
+  EXPECT_EQ(r.value, "-2");
+}
+
+TEST(StandInRequests, MalformedOrWrongValuesGet400AndChangeNothing) {
+  standin::SimWorld world(standin::DefaultConfig());
+  world.Refresh(true);
+  std::string trace;
+  const char* root = "QRNCOLR1-0000A";
+  for (const char* text : {"GET /api/colorLed1/rgbColor?rgbColor=0x1000000 HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/rgbColor?rgbColor=red HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/blink?blink=1 HTTP/1.1\r\n\r\n",
+                           "GET /api/module/luminosity?luminosity=101 HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/rgbColor?rgbColor=0xFF HTTP/1.1\r\n"}) {
+    const standin::SimAnswer a = world.Handle(root, text, trace);
+    EXPECT_EQ(a.status, 400) << text;
+    EXPECT_EQ(a.bytes.compare(0, 24, "HTTP/1.1 400 Bad Request"), 0) << text;
+  }
+  EXPECT_EQ(world.Devices()[0].leds[0].rgbColor, 0u);
+  EXPECT_EQ(world.Devices()[0].luminosity, 50);
+  EXPECT_EQ(world.Handle(root, "GET /api/colorLed7/ HTTP/1.1\r\n\r\n", trace).status, 404);
+  EXPECT_EQ(world.Handle(root, "GET /bySerial/QRNCOLR1-0000B/api/colorLed1/ HTTP/1.1\r\n\r\n", trace).status, 404);
+}
+
+TEST(StandInConfig, SaysWhichLineIsWrong) {
+  struct {
+    std::string text, error;
+  } cases[] = {
+      {"lamp X", "line 1: unknown entry 'lamp' (module, hub or register-fails)"},
+      {"# ok\nmodule", "line 2: a serial number of 1 to 20 letters, digits or '-' is needed"},
+      {"module ABCDEFGHIJKLMNOPQRSTU", "line 1: a serial number of 1 to 20 letters, digits or '-' is needed"},
+      {"module A leds=x", "line 1: unknown or bad option 'leds=x'"},
+      {"module A hub=H", "A sits behind hub H, which is not listed as a hub"},
+  };
+  for (const auto& c : cases) {
+    SimConfig config;
+    std::string error;
+    EXPECT_FALSE(standin::ParseConfig(c.text, config, error)) << c.text;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST_F(StandInTest, RegistrationCanFailWithAGivenMessage) {
+  standin::Reset(Config("register-fails USB access denied by the test\n"));
+  SetNativeApi(standin::Table());
+  std::string error;
+  EXPECT_LT(RegisterHub("usb", error), 0);
+  EXPECT_EQ(error, "USB access denied by the test");
+  standin::Reset(standin::DefaultConfig());
+  EXPECT_LT(RegisterHub("net", error), 0);
+  EXPECT_EQ(error, "unsupported hub 'net'");
+}
+
+TEST_F(StandInTest, DevicesAppearAndDisappearBetweenRefreshes) {
+  Start(Config("module OLD-1 leds=1 disappear-after=1\nmodule NEW-1 leds=1 appear-after=1\n"));
+  EXPECT_EQ(Leds(), std::vector<std::string>{"OLD-1.colorLed1"});
+  // A write to the new LED finds it after its one refresh.
+  TQColorLed* fresh = FindColorLed("NEW-1.colorLed1");
+  EXPECT_EQ(SetRgbColor(fresh, 0x00FF00), -1);
+  EXPECT_EQ(fresh->ErrorType, 0);
+  EXPECT_EQ(Led("NEW-1", 0).rgbColor, 0x00FF00u);
+  EXPECT_EQ(Leds(), std::vector<std::string>{"NEW-1.colorLed1"});
+  TQColorLed* gone = FindColorLed("OLD-1.colorLed1");
+  EXPECT_EQ(SetRgbColor(gone, 0x0000FF), -1);
+  EXPECT_LT(gone->ErrorType, 0);
+}
+
+TEST_F(StandInTest, LookupThatFailsOnceIsMendedByTheRefresh) {
+  Start(Config("module FLAKY-1 leds=1 lookup-fails-once\n"));
+  TQColorLed* led = FindColorLed("FLAKY-1.colorLed1");
+  int32_t descriptor = 0;
+  std::string error;
+  EXPECT_EQ(led->ResolveDescriptor(descriptor, error), 0);
+  EXPECT_GT(descriptor, 0);
+}
+
+TEST_F(StandInTest, FailingWritesAndNeverEndingAnswers) {
+  Start(Config("module BROKEN-1 leds=1 fail-writes\nmodule STUCK-1 leds=1 never-ends\n"));
+  TQColorLed* broken = FindColorLed("BROKEN-1.colorLed1");
+  EXPECT_EQ(SetRgbColor(broken, 1), -1);
+  EXPECT_EQ(broken->ErrorMessage, "write to BROKEN-1 failed");
+  TQColorLed* stuck = FindColorLed("STUCK-1.colorLed1");
+  EXPECT_EQ(SetRgbColor(stuck, 1), -1);
+  EXPECT_EQ(stuck->ErrorType, 0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(SetRgbColor(stuck, 2), -1);  // waits for the first answer, then gives up
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(RequestTimeoutMs - 5));  // whole-millisecond ticks
+  EXPECT_EQ(Led("STUCK-1", 0).rgbColor, 2u);
+}
+
+TEST_F(StandInTest, LatencyHoldsTheAnswerBack) {
+  Start(Config("module SLOW-1 leds=1 latency=30\n"));
+  TQColorLed* led = FindColorLed("SLOW-1.colorLed1");
+  SetRgbColor(led, 1);
+  TQDevice* device = nullptr;
+  std::string error;
+  ASSERT_EQ(led->GetDevice(device, error), 0);
+  EXPECT_FALSE(device->CompleteRequest(false));
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  EXPECT_TRUE(device->CompleteRequest(false));
+  EXPECT_EQ(device->Response.compare(0, 15, "HTTP/1.1 200 OK"), 0);
+}
+
+TEST(StandInNative, AnswersComeInPiecesNoLargerThanAsked) {
+  standin::Reset(Config("module P-1 leds=1\n"));
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0);
+  QRequestHandle h;
+  ASSERT_EQ(t.RequestOpen(&h, "P-1", e), 0);
+  const std::string request = "GET /api/colorLed1/ HTTP/1.1\r\n\r\n";
+  // The request may arrive in parts.
+  ASSERT_GE(t.RequestWrite(&h, request.data(), 10, e), 0);
+  EXPECT_TRUE(standin::TraceLines().empty());
+  ASSERT_GE(t.RequestWrite(&h, request.data() + 10, static_cast<int32_t>(request.size() - 10), e), 0);
+  std::string answer;
+  char piece[8];
+  while (t.RequestEOF(&h, e) == 0) {
+    const int32_t n = t.RequestReadNonBlock(&h, piece, 7, e);
+    ASSERT_GE(n, 0);
+    ASSERT_LE(n, 7);
+    answer.append(piece, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(t.RequestReadNonBlock(&h, piece, 7, e), 0);
+  EXPECT_EQ(answer.compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0);
+  EXPECT_EQ(answer.back(), '}');
+  t.RequestClose(&h, nullptr);
+  EXPECT_LT(t.RequestEOF(&h, e), 0);
+  EXPECT_STREQ(e, "no such open request");
+  // Enumeration reports the size needed for every descriptor that follows.
+  int32_t buffer[1] = {0}, needed = 0;
+  ASSERT_EQ(t.GetFunctionsByClass("ColorLed", 0, buffer, 4, &needed, e), 0);
+  EXPECT_EQ(needed, 4);
+  ASSERT_EQ(t.GetFunctionsByClass("Module", 0, buffer, 0, &needed, e), 0);
+  EXPECT_EQ(needed, 4);
+  t.FreeAPI();
+}
+
+}  // namespace
+}  // namespace quarn
