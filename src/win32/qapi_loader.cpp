@@ -1,0 +1,68 @@
+#include "win32/qapi_loader.h"
+
+#include <windows.h>
+
+namespace quarn {
+
+namespace {
+
+template <typename F>
+bool Bind(HMODULE dll, const char* name, F& slot, std::string& missing) {
+  slot = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+  if (!slot && missing.empty()) missing = name;
+  return slot != nullptr;
+}
+
+}  // namespace
+
+std::string ThisModuleFolder() {
+  HMODULE self = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(&ThisModuleFolder), &self);
+  char path[MAX_PATH] = "";
+  const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
+  std::string folder(path, n < MAX_PATH ? n : 0);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, QApiTable& t,
+                       std::string& error) {
+  HMODULE dll = LoadLibraryA((folder + fileName).c_str());
+  if (!dll) dll = LoadLibraryA(fileName.c_str());
+  if (!dll) {
+    error = fileName + " not found (looked in " + folder +
+            " and on the standard search path; Windows error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+  std::string missing;
+  Bind(dll, "qapiRegisterHub", t.RegisterHub, missing);
+  Bind(dll, "qapiUpdateDeviceList", t.UpdateDeviceList, missing);
+  Bind(dll, "qapiHandleEvents", t.HandleEvents, missing);
+  Bind(dll, "qapiSleep", t.Sleep, missing);
+  Bind(dll, "qapiGetTickCount", t.GetTickCount, missing);
+  Bind(dll, "qapiFreeAPI", t.FreeAPI, missing);
+  Bind(dll, "qapiGetFunction", t.GetFunction, missing);
+  Bind(dll, "qapiGetFunctionsByClass", t.GetFunctionsByClass, missing);
+  Bind(dll, "qapiGetFunctionInfo", t.GetFunctionInfo, missing);
+  Bind(dll, "qapiGetDevicePath", t.GetDevicePath, missing);
+  Bind(dll, "qapiRequestOpen", t.RequestOpen, missing);
+  Bind(dll, "qapiRequestWrite", t.RequestWrite, missing);
+  Bind(dll, "qapiRequestReadNonBlock", t.RequestReadNonBlock, missing);
+  Bind(dll, "qapiRequestEOF", t.RequestEOF, missing);
+  Bind(dll, "qapiRequestClose", t.RequestClose, missing);
+  if (!missing.empty()) {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(dll, path, MAX_PATH);
+    error = std::string(path) + " has no function " + missing;
+    FreeLibrary(dll);
+    t = QApiTable{};
+    return false;
+  }
+  return true;
+}
+
+bool LoadQapi(QApiTable& table, std::string& error) {
+  return LoadNativeLibrary(ThisModuleFolder(), "qapi.dll", table, error);
+}
+
+}  // namespace quarn

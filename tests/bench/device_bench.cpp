@@ -1,0 +1,88 @@
+// The device library over the stand-in native library: the cost of one colour write from
+// the call to the written request, and one frame's LED updates (two LEDs per device, even
+// positions first, then odd ones) with simulated device latencies.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "device/quarn_api.h"
+#include "device/quarn_colorled.h"
+#include "qapi_standin/standin.h"
+
+namespace quarn {
+namespace {
+
+std::vector<TQColorLed*> Start(int devices, int latencyMs) {
+  FreeApi();
+  FreeColorLedCache();
+  FreeModuleCache();
+  FreeDeviceCache();
+  standin::SimConfig config;
+  for (int i = 0; i < devices; ++i) {
+    standin::SimDevice d;
+    d.serial = "BENCH-" + std::to_string(i);
+    d.latencyMs = latencyMs;
+    d.leds = {standin::SimLed{"colorLed1"}, standin::SimLed{"colorLed2"}};
+    config.devices.push_back(d);
+  }
+  standin::Reset(config);
+  SetNativeApi(standin::Table());
+  std::string error;
+  RegisterHub("usb", error);
+  DisableExceptions();
+  std::vector<TQColorLed*> leds;
+  for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) leds.push_back(led);
+  return leds;
+}
+
+void BM_SetHslColor(benchmark::State& state) {
+  const std::vector<TQColorLed*> leds = Start(1, 0);
+  uint32_t colour = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(SetHslColor(leds[0], ++colour & 0xFFFFFF));
+  FreeApi();
+}
+BENCHMARK(BM_SetHslColor);
+
+// paced: the player's 33 ms between frames passes, untimed, before each frame, so the
+// previous frame's answers have arrived, as in the plug-in.
+void FrameLedUpdate(benchmark::State& state, bool paced) {
+  const int devices = static_cast<int>(state.range(0));
+  const int latency = static_cast<int>(state.range(1));
+  const std::vector<TQColorLed*> leds = Start(devices, latency);
+  uint32_t colour = 0;
+  for (auto _ : state) {
+    if (paced) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::milliseconds(33));
+      state.ResumeTiming();
+    }
+    ++colour;
+    for (size_t first = 0; first < 2; ++first) {
+      for (size_t i = first; i < leds.size(); i += 2) SetHslColor(leds[i], (colour + i) & 0xFFFFFF);
+    }
+  }
+  state.counters["leds"] = static_cast<double>(leds.size());
+  state.counters["round_trip_ms"] = latency;
+  FreeApi();
+}
+void BM_FrameLedUpdate(benchmark::State& state) { FrameLedUpdate(state, false); }
+void BM_FrameLedUpdatePaced(benchmark::State& state) { FrameLedUpdate(state, true); }
+BENCHMARK(BM_FrameLedUpdate)
+    ->ArgsProduct({{1, 4, 16, 32}, {0, 5, 20}})
+    ->ArgNames({"devices", "latency_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(0.3);
+// A fixed count: paused time does not count towards a minimum time.
+BENCHMARK(BM_FrameLedUpdatePaced)
+    ->ArgsProduct({{1, 4, 16, 32}, {0, 5, 20}})
+    ->ArgNames({"devices", "latency_ms"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15);
+
+}  // namespace
+}  // namespace quarn

@@ -1,0 +1,72 @@
+// The stand-in qapi.dll's binary interface, and the loader that binds it at run time.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "device/quarn_api.h"
+#include "pe_image.h"
+#include "test_paths.h"
+#include "win32/qapi_loader.h"
+
+namespace quarn {
+namespace {
+
+TEST(QapiDll, ExportsExactlyTheFifteenFunctions) {
+  PeImage pe;
+  std::string error;
+  ASSERT_TRUE(ReadPeImage(BinDir() + "qapi.dll", pe, error)) << error;
+  EXPECT_EQ(pe.machine, 0x14C);
+  std::set<std::string> names;
+  for (const PeExport& e : pe.exports) names.insert(e.name);
+  const std::set<std::string> expected(std::begin(kQApiFunctionNames), std::end(kQApiFunctionNames));
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(pe.exports.size(), 15u);
+  for (const std::string& dll : pe.imports) {
+    EXPECT_TRUE(dll == "KERNEL32.dll" || dll == "msvcrt.dll" || dll == "USER32.dll") << dll;
+  }
+}
+
+TEST(QapiLoader, BindsAllFunctionsAndTheLibraryWorks) {
+  QApiTable table;
+  std::string error;
+  ASSERT_TRUE(LoadNativeLibrary(BinDir(), "qapi.dll", table, error)) << error;
+  EXPECT_TRUE(table.Complete());
+  char e[257] = "";
+  EXPECT_EQ(table.RegisterHub("usb", e), 0) << e;
+  int32_t buffer[1] = {0}, needed = 0;
+  EXPECT_EQ(table.GetFunctionsByClass("ColorLed", 0, buffer, 4, &needed, e), 0);
+  EXPECT_EQ(needed, 4 * 6);  // the default set: six colour LEDs
+  EXPECT_GT(table.GetTickCount(), 0);
+  table.FreeAPI();
+}
+
+TEST(QapiLoader, NamesWhatIsMissing) {
+  QApiTable table;
+  std::string error;
+  EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_partial.dll", table, error));
+  EXPECT_NE(error.find("has no function qapiSleep"), std::string::npos) << error;
+  EXPECT_FALSE(table.Complete());
+  EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_absent.dll", table, error));
+  EXPECT_EQ(error.find("qapi_absent.dll not found (looked in " + BinDir()), 0u) << error;
+}
+
+TEST(QapiLoader, RegisterHubReportsALoadFailureAsAStatus) {
+  ResetNativeApi();
+  SetNativeLoader([](QApiTable& t, std::string& error) {
+    return LoadNativeLibrary(BinDir(), "qapi_partial.dll", t, error);
+  });
+  std::string error;
+  EXPECT_LT(RegisterHub("usb", error), 0);
+  EXPECT_NE(error.find("qapiSleep"), std::string::npos) << error;
+  SetNativeLoader([](QApiTable& t, std::string& error) {
+    return LoadNativeLibrary(BinDir(), "qapi.dll", t, error);
+  });
+  EXPECT_EQ(RegisterHub("usb", error), 0) << error;
+  FreeApi();
+  ResetNativeApi();
+}
+
+}  // namespace
+}  // namespace quarn
