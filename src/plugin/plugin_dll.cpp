@@ -7,7 +7,9 @@
 
 #include "plugin/quarn_plugin.h"
 #include "plugin/winamp.h"
+#include "device/native_api.h"
 #include "win32/plugin_platform.h"
+#include "win32/qapi_loader.h"
 
 namespace {
 
@@ -16,7 +18,7 @@ HINSTANCE g_instance = nullptr;
 // Built on first use, after DllMain has the module handle; lives until the DLL is unloaded.
 quarn::QuarnPlugin& Plugin() {
   static quarn::Win32PluginPlatform platform(g_instance);
-  static quarn::QuarnPlugin plugin(platform);
+  static quarn::QuarnPlugin plugin(platform, quarn::ShowErrorBox);
   return plugin;
 }
 
@@ -91,6 +93,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_instance = instance;
     DisableThreadLibraryCalls(instance);
+    // qapi.dll is bound at the first hub registration, from beside this DLL first.
+    quarn::SetNativeLoader(quarn::LoadQapi);
   } else if (reason == DLL_PROCESS_DETACH) {
     quarn::UnregisterWindowClasses(instance);
   }

@@ -1,26 +1,32 @@
 #include "plugin/quarn_plugin.h"
 
+#include "device/quarn_api.h"
+
 namespace quarn {
 
 int QuarnPlugin::VisInit(const SpectrumData& spectrum) {
-  if (!platform_.DiscoverLeds()) return 1;
+  if (!DiscoverLeds(ledList_, errorBox_)) return 1;
   OpenVisuWindow(spectrum);
   return 0;
 }
 
 void QuarnPlugin::OpenVisuWindow(const SpectrumData& spectrum) {
   visuWindow_ = platform_.CreateVisuWindow();
-  visuWindow_->DrawFrame(spectrum, platform_.LedList(), true);
+  LedListSink leds(ledList_.get());
+  visuWindow_->DrawFrame(spectrum, leds, true);
 }
 
 int QuarnPlugin::VisRender(const SpectrumData& spectrum) {
-  if (visuWindow_) visuWindow_->DrawFrame(spectrum, platform_.LedList(), false);
+  if (visuWindow_) {
+    LedListSink leds(ledList_.get());
+    visuWindow_->DrawFrame(spectrum, leds, false);
+  }
   return 0;
 }
 
 void QuarnPlugin::VisQuit() {
   visuWindow_.reset();
-  platform_.FreeApi();
+  FreeApi();
 }
 
 }  // namespace quarn

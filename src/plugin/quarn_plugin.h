@@ -2,7 +2,9 @@
 // visualizer window and the LED list) and what start, frame, stop and configure do with them.
 #pragma once
 #include <memory>
+#include <string>
 
+#include "plugin/discover_leds.h"
 #include "visualizer/led_sink.h"
 #include "visualizer/spectrum_data.h"
 
@@ -19,20 +21,16 @@ class VisuWindowBase {
 class PluginPlatform {
  public:
   virtual ~PluginPlatform() = default;
-  // Finds the LEDs to drive and replaces the LED list; false when the plug-in may not start.
-  virtual bool DiscoverLeds() = 0;
-  virtual LedSink& LedList() = 0;
   // Creates the visualizer window (its creation event included) and shows it, not modally.
   virtual std::unique_ptr<VisuWindowBase> CreateVisuWindow() = 0;
   // Shows the About window modally; returns when it has been closed and freed.
   virtual void ShowAbout() = 0;
-  // Releases the native device library.
-  virtual void FreeApi() = 0;
 };
 
 class QuarnPlugin {
  public:
-  explicit QuarnPlugin(PluginPlatform& platform) : platform_(platform) {}
+  QuarnPlugin(PluginPlatform& platform, ErrorBox errorBox)
+      : platform_(platform), errorBox_(errorBox) {}
 
   void VisConfig() { platform_.ShowAbout(); }
   // 0 when started, 1 when not.
@@ -42,12 +40,15 @@ class QuarnPlugin {
   void VisQuit();
 
   bool HasWindow() const { return visuWindow_ != nullptr; }
+  const LedList* Leds() const { return ledList_.get(); }
 
  private:
   void OpenVisuWindow(const SpectrumData& spectrum);
 
   PluginPlatform& platform_;
+  ErrorBox errorBox_;
   std::unique_ptr<VisuWindowBase> visuWindow_;
+  std::unique_ptr<LedList> ledList_;
 };
 
 }  // namespace quarn

@@ -75,7 +75,7 @@ State& Get() {
     if (const char* path = std::getenv(kDevicesVariable); path && *path) {
       std::ifstream in(path);
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in) {
+      if (!in.is_open()) {
         config = SimConfig{};
         config.registerFails = true;
         config.registerMessage = std::string("stand-in: cannot read device file ") + path;

@@ -1,15 +1,17 @@
 #include "win32/plugin_platform.h"
 
+#include "device/quarn_api.h"
 #include "win32/about_window.h"
 #include "win32/visu_window.h"
 
 namespace quarn {
 
-int64_t WindowsTickCount() { return static_cast<int64_t>(GetTickCount64()); }
-
 std::unique_ptr<VisuWindowBase> Win32PluginPlatform::CreateVisuWindow() {
-  return std::make_unique<TVisuWindow>(instance_, WindowsTickCount);
+  // The device library's counter times both ends of every frame interval.
+  return std::make_unique<TVisuWindow>(instance_, TickCount);
 }
+
+void ShowErrorBox(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Error", 0x10); }
 
 void UnregisterWindowClasses(HINSTANCE instance) {
   UnregisterClassA(kVisuWindowClass, instance);

@@ -6,57 +6,61 @@
 #include <string>
 #include <vector>
 
+#include "device_fixture.h"
+
 namespace quarn {
 namespace {
 
-// Records what the plug-in asks of its platform, in order.
+std::vector<std::string> g_log;
+void RecordBox(const std::string& text) { g_log.push_back("error box: " + text); }
+
+// Records the windows the plug-in opens and what it draws in them.
 class FakePlatform : public PluginPlatform {
  public:
   class Window : public VisuWindowBase {
    public:
-    Window(FakePlatform& p, int id) : p_(p), id_(id) {}
-    ~Window() override { p_.log.push_back("destroy " + std::to_string(id_)); }
+    explicit Window(int id) : id_(id) {}
+    ~Window() override { g_log.push_back("destroy " + std::to_string(id_)); }
     void DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool first) override {
-      p_.log.push_back("frame " + std::to_string(id_) + (first ? " first" : "") + " leds " +
-                       std::to_string(leds.Count()) + " bin0 " + std::to_string(spectrum[0][0]));
+      g_log.push_back("frame " + std::to_string(id_) + (first ? " first" : "") + " leds " +
+                      std::to_string(leds.Count()) + " bin0 " + std::to_string(spectrum[0][0]));
+      for (int32_t i = 0; i < leds.Count(); ++i) leds.SetHslColor(i, 0xC4FF00u + static_cast<uint32_t>(i));
     }
 
    private:
-    FakePlatform& p_;
     int id_;
   };
-
-  bool DiscoverLeds() override {
-    log.push_back("discover");
-    return discoverOk;
-  }
-  LedSink& LedList() override { return leds; }
   std::unique_ptr<VisuWindowBase> CreateVisuWindow() override {
-    log.push_back("create " + std::to_string(++windows));
-    return std::make_unique<Window>(*this, windows);
+    g_log.push_back("create " + std::to_string(++windows));
+    return std::make_unique<Window>(windows);
   }
-  void ShowAbout() override { log.push_back("about"); }
-  void FreeApi() override { log.push_back("free api"); }
-
-  bool discoverOk = true;
+  void ShowAbout() override { g_log.push_back("about"); }
   int windows = 0;
-  NoLeds leds;
-  std::vector<std::string> log;
 };
 
-class QuarnPluginTest : public testing::Test {
+class QuarnPluginTest : public DeviceTest {
  protected:
-  QuarnPluginTest() { std::memset(spectrum, 7, sizeof spectrum); }
+  void SetUp() override {
+    DeviceTest::SetUp();
+    g_log.clear();
+    std::memset(spectrum, 7, sizeof spectrum);
+  }
+  std::vector<std::string> Written() const { return fake->written; }
   FakePlatform platform;
-  QuarnPlugin plugin{platform};
+  QuarnPlugin plugin{platform, RecordBox};
   SpectrumData spectrum;
 };
 
 using Log = std::vector<std::string>;
 
+std::string Write(const std::string& function, const std::string& attribute, const std::string& value) {
+  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value + " HTTP/1.1\r\n\r\n";
+}
+
 TEST_F(QuarnPluginTest, RenderBeforeInitDrawsNothing) {
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
-  EXPECT_TRUE(platform.log.empty());
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_TRUE(fake->calls.empty());
   EXPECT_FALSE(plugin.HasWindow());
 }
 
@@ -64,41 +68,95 @@ TEST_F(QuarnPluginTest, StartDrawsFirstFrameThenFramesThenStops) {
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
   plugin.VisQuit();
-  EXPECT_EQ(platform.log, (Log{"discover", "create 1", "frame 1 first leds 0 bin0 7",
-                               "frame 1 leds 0 bin0 7", "destroy 1", "free api"}));
+  EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 0 bin0 7", "frame 1 leds 0 bin0 7", "destroy 1"}));
+  EXPECT_EQ(fake->calls.front(), "RegisterHub usb");
+  EXPECT_EQ(fake->calls.back(), "FreeAPI");
   EXPECT_FALSE(plugin.HasWindow());
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
-  EXPECT_EQ(platform.log.size(), 6u);
+  EXPECT_EQ(g_log.size(), 4u);
 }
 
-TEST_F(QuarnPluginTest, FailedDiscoveryOpensNoWindow) {
-  platform.discoverOk = false;
+TEST_F(QuarnPluginTest, FailedRegistrationShowsOneBoxAndOpensNoWindow) {
+  fake->registerResult = -3;
+  fake->registerMessage = "USB access denied";
   EXPECT_EQ(plugin.VisInit(spectrum), 1);
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
-  EXPECT_EQ(platform.log, (Log{"discover"}));
+  EXPECT_EQ(g_log, (Log{"error box: USB access denied"}));
+  EXPECT_EQ(plugin.Leds(), nullptr);
+  EXPECT_FALSE(ExceptionsDisabled);
+  // Any result other than 0 is a failure, and a message may be absent.
+  fake->registerResult = 1;
+  fake->registerMessage = "";
+  g_log.clear();
+  EXPECT_EQ(plugin.VisInit(spectrum), 1);
+  EXPECT_EQ(g_log, (Log{"error box: "}));
 }
 
-TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshWindow) {
-  plugin.VisInit(spectrum);
-  plugin.VisQuit();
-  platform.log.clear();
+TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
+  AddModule(256, 1, "QRN-A");
+  AddLed(257, 1, "QRN-A", 1);
+  AddLed(258, 1, "QRN-A", 2);
+  AddModule(512, 2, "QRN-B");
+  AddLed(513, 2, "QRN-B", 1);
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
+  EXPECT_TRUE(ExceptionsDisabled);
+  ASSERT_NE(plugin.Leds(), nullptr);
+  ASSERT_EQ(plugin.Leds()->size(), 3u);
+  EXPECT_EQ((*plugin.Leds())[0]->FunctionName, "QRN-A.colorLed1");
+  EXPECT_EQ((*plugin.Leds())[2]->FunctionName, "QRN-B.colorLed1");
+  const std::vector<std::string> greeting = {
+      Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
+      Write("colorLed1", "rgbColor", "0x000000"), Write("colorLed2", "rgbColor", "0xFF0000"),
+      Write("module", "luminosity", "2"),         Write("colorLed2", "rgbColor", "0x000000"),
+      Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
+      Write("colorLed1", "rgbColor", "0x000000"),
+      // the first frame, one colour per LED
+      Write("colorLed1", "hslColor", "0xC4FF00"), Write("colorLed2", "hslColor", "0xC4FF01"),
+      Write("colorLed1", "hslColor", "0xC4FF02")};
+  EXPECT_EQ(Written(), greeting);
+  EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 3 bin0 7"}));
+}
+
+TEST_F(QuarnPluginTest, FailingWritesStillListTheLed) {
+  AddLed(257, 1, "QRN-A", 1);  // no module function: its luminosity write fails
+  fake->requestWrite = [](const std::string&, char* e) { return std::strcpy(e, "gone"), -8; };
+  EXPECT_EQ(plugin.VisInit(spectrum), 0);
+  ASSERT_EQ(plugin.Leds()->size(), 1u);
+  EXPECT_EQ((*plugin.Leds())[0]->ErrorMessage, "gone");
+}
+
+TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshListAndWindow) {
+  AddLed(257, 1, "QRN-A", 1);
+  plugin.VisInit(spectrum);
+  const LedList* firstList = plugin.Leds();
+  TQColorLed* led = (*firstList)[0];
+  plugin.VisQuit();
+  g_log.clear();
+  fake->calls.clear();
+  AddLed(258, 1, "QRN-A", 2);
+  EXPECT_EQ(plugin.VisInit(spectrum), 0);
+  EXPECT_EQ(fake::Count("RegisterHub usb"), 1);
+  ASSERT_EQ(plugin.Leds()->size(), 2u);
+  EXPECT_EQ((*plugin.Leds())[0], led);  // the same LED is the same object
   plugin.VisRender(spectrum);
   plugin.VisQuit();
-  EXPECT_EQ(platform.log, (Log{"discover", "create 2", "frame 2 first leds 0 bin0 7",
-                               "frame 2 leds 0 bin0 7", "destroy 2", "free api"}));
+  EXPECT_EQ(g_log, (Log{"create 2", "frame 2 first leds 2 bin0 7", "frame 2 leds 2 bin0 7", "destroy 2"}));
 }
 
 TEST_F(QuarnPluginTest, QuitWithoutWindowOnlyReleasesTheLibrary) {
+  std::string error;
+  RegisterHub("usb", error);
+  fake->calls.clear();
   plugin.VisQuit();
-  EXPECT_EQ(platform.log, (Log{"free api"}));
+  EXPECT_TRUE(g_log.empty());
+  EXPECT_EQ(fake->calls, (std::vector<std::string>{"FreeAPI"}));
 }
 
 TEST_F(QuarnPluginTest, ConfigShowsAboutInAnyState) {
   plugin.VisConfig();
   plugin.VisInit(spectrum);
   plugin.VisConfig();
-  EXPECT_EQ(platform.log, (Log{"about", "discover", "create 1", "frame 1 first leds 0 bin0 7", "about"}));
+  EXPECT_EQ(g_log, (Log{"about", "create 1", "frame 1 first leds 0 bin0 7", "about"}));
   EXPECT_TRUE(plugin.HasWindow());
 }
 

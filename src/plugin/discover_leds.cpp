@@ -1,0 +1,31 @@
+#include "plugin/discover_leds.h"
+
+namespace quarn {
+
+namespace {
+constexpr uint32_t kGreeting = 0xFF0000;
+constexpr int32_t kModuleLuminosity = 2;
+}  // namespace
+
+bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox) {
+  std::string errorText;
+  if (RegisterHub("usb", errorText) != 0) {
+    errorBox(errorText);
+    return false;
+  }
+  DisableExceptions();
+  ledList = std::make_unique<LedList>();
+  for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) {
+    SetRgbColor(led, kGreeting);
+    SetLuminosity(led->GetModule(), kModuleLuminosity);
+    ledList->push_back(led);
+    SetRgbColor(led, 0);
+  }
+  return true;
+}
+
+void LedListSink::SetHslColor(int32_t position, uint32_t hsl) {
+  quarn::SetHslColor((*list_)[static_cast<size_t>(position)], hsl);
+}
+
+}  // namespace quarn
