@@ -9,6 +9,7 @@
 
 #include "host/screenshot.h"
 #include "host/vis_runner.h"
+#include "host_process.h"
 #include "test_paths.h"
 
 namespace quarn {
@@ -71,34 +72,10 @@ TEST(HostRun, NotAPluginIsReportedWithoutInit) {
 
 // Runs the host program and returns its exit status and what it printed.
 int RunHost(const std::string& args, std::string& output) {
-  SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
-  HANDLE readEnd, writeEnd;
-  if (!CreatePipe(&readEnd, &writeEnd, &sa, 0)) return -1;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writeEnd;
-  si.hStdError = writeEnd;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + HostPath() + "\" " + args;
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
-    CloseHandle(readEnd);
-    CloseHandle(writeEnd);
-    return -1;
-  }
-  CloseHandle(writeEnd);
-  char buffer[4096];
-  DWORD n;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n > 0) output.append(buffer, n);
-  CloseHandle(readEnd);
-  WaitForSingleObject(pi.hProcess, 60000);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  HostProcess host(args);
+  const int status = host.Wait();
+  output = host.Output();
+  return status;
 }
 
 TEST(HostProgram, RunsThePluginAndSaysWhatItSaw) {

@@ -1,0 +1,32 @@
+// Starting the host program as its own process, as a user would, and reading what it says.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarn {
+
+class HostProcess {
+ public:
+  // Starts quarnhost.exe with the arguments and extra environment variables.
+  HostProcess(const std::string& args, const std::vector<std::pair<std::string, std::string>>& env = {});
+  ~HostProcess();
+  bool Started() const { return process_ != nullptr; }
+  bool Running() const;
+  // Waits for the end (at most timeoutMs) and returns the exit status, -1 on a time-out.
+  int Wait(DWORD timeoutMs = 60000);
+  const std::string& Output() const { return output_; }
+
+ private:
+  static DWORD WINAPI Reader(void* self);
+  HANDLE process_ = nullptr, readEnd_ = nullptr, reader_ = nullptr;
+  std::string output_;
+};
+
+// Reads a whole file into lines.
+std::vector<std::string> ReadLines(const std::string& path);
+void WriteTextFile(const std::string& path, const std::string& text);
+
+}  // namespace quarn
