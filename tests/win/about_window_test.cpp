@@ -93,6 +93,50 @@ TEST_F(AboutWindowTest, FrameAndPosition) {
     EXPECT_EQ(frame.top, 415);
     EXPECT_EQ(client.right, 284);
     EXPECT_EQ(client.bottom, 139);
+    // The four labels, the emblem and the button, as standard controls at their places.
+    struct {
+      const char* cls;
+      const char* text;
+      int left, top, width, height;
+      bool bold;
+    } controls[] = {
+        {"Static", "Quarnwick Plugin For WinAmp", 112, 8, 145, 13, false},
+        {"Static", "www.quarnwick.example", 128, 32, 118, 13, true},
+        {"Static", "Based on the works of A. Example", 120, 72, 132, 13, false},
+        {"Static", "tutorial.quarnwick.example/visual", 102, 85, 166, 13, false},
+        {"Button", "Close", 208, 112, 75, 25, false},
+    };
+    for (const auto& c : controls) {
+      HWND w = FindWindowExA(about, nullptr, c.cls, c.text);
+      ASSERT_NE(w, nullptr) << c.text;
+      RECT r;
+      GetWindowRect(w, &r);
+      MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&r), 2);
+      EXPECT_EQ(r.left, c.left) << c.text;
+      EXPECT_EQ(r.top, c.top) << c.text;
+      EXPECT_EQ(r.right - r.left, c.width) << c.text;
+      EXPECT_EQ(r.bottom - r.top, c.height) << c.text;
+      LOGFONTA font = {};
+      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), sizeof font, &font);
+      EXPECT_EQ(font.lfHeight, -11) << c.text;
+      EXPECT_EQ(font.lfWeight >= FW_BOLD, c.bold) << c.text;
+    }
+    HWND image = nullptr;
+    for (HWND w = FindWindowExA(about, nullptr, "Static", nullptr); w; w = FindWindowExA(about, w, "Static", nullptr)) {
+      if (GetWindowLongA(w, GWL_STYLE) & SS_ICON) image = w;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(SendMessageA(image, STM_GETICON, 0, 0), 0);
+    RECT ir;
+    GetWindowRect(image, &ir);
+    MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&ir), 2);
+    EXPECT_EQ(ir.left, 8);
+    EXPECT_EQ(ir.top, 8);
+    EXPECT_EQ(ir.right - ir.left, 64);
+    EXPECT_EQ(ir.bottom - ir.top, 64);
+    GUITHREADINFO gui = {sizeof gui};
+    GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &gui);
+    EXPECT_EQ(gui.hwndFocus, FindWindowExA(about, nullptr, "Button", "Close"));
     checked = true;
     PostMessageA(about, WM_CLOSE, 0, 0);  // the title bar's close box
   });
