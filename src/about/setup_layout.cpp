@@ -10,7 +10,7 @@ namespace quarn {
 const AboutLabel kAboutLabels[4] = {
     {101, 112, 8, 145, 13, "Quarnwick Plugin For WinAmp", false, false},
     {102, 128, 32, 118, 13, "www.quarnwick.example", true, false},
-    {103, 120, 72, 132, 13, "Based on the works of A. Example", false, true},
+    {103, 120, 72, 132, 13, "Based on works by A. Example", false, true},
     {104, 102, 85, 166, 13, "tutorial.quarnwick.example/visual", false, false},
 };
 

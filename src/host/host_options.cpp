@@ -12,11 +12,12 @@ const char kHostUsage[] =
     "  --spectrum FILE     1152 raw bytes (576 left, 576 right) as every frame's spectrum\n"
     "  --frames N          stop after N rendered frames\n"
     "  --seconds S         stop after S seconds (default: the clip's length; a built-in\n"
-    "                      signal lasts 10 s, or S if that is longer)\n"
+    "                      signal lasts 10 s, or S + 1 if that is longer)\n"
     "  --module N          module index to run (default 0)\n"
     "  --config            call the module's Config (its About window) before running\n"
     "  --config-only       call Config and run no frames\n"
     "  --screenshot FILE   save the plug-in's window as PNG after the last frame\n"
+    "  --snapshot MS:FILE  save it also after the first frame at or past MS ms (repeatable)\n"
     "  --help              this text\n"
     "Exit status: 0 done, 2 the module's Init failed, 1 any other failure, 64 bad usage.\n";
 
@@ -62,6 +63,15 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       if (!value(o.spectrumPath)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotPath)) return false;
+    } else if (a == "--snapshot") {
+      if (!value(v)) return false;
+      const size_t colon = v.find(':');
+      int64_t ms = 0;
+      if (colon == std::string::npos || !ToInt(v.substr(0, colon), ms) || ms < 0 || colon + 1 == v.size()) {
+        error = "--snapshot takes MS:FILE, not '" + v + "'";
+        return false;
+      }
+      o.snapshots.emplace_back(ms, v.substr(colon + 1));
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ToInt(v, o.frames) || o.frames < 0) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarn {
@@ -17,6 +18,8 @@ struct HostOptions {
   bool config = false;
   bool noRun = false;           // only Config (or only the header listing)
   std::string screenshotPath;
+  // Screenshots during the run: the first frame at or after each play time.
+  std::vector<std::pair<int64_t, std::string>> snapshots;
   bool help = false;
 };
 

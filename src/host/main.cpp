@@ -46,7 +46,7 @@ bool MakeSource(const HostOptions& o, SpectrumSource& source, std::string& error
   auto pcm = std::make_shared<Pcm>();
   if (!o.wavPath.empty()) {
     if (!LoadWav(o.wavPath, *pcm, error)) return false;
-  } else if (!MakeTestSignal(o.signal, std::max(o.seconds, kDefaultSignalSeconds), 44100, *pcm, error)) {
+  } else if (!MakeTestSignal(o.signal, std::max(o.seconds + 1, kDefaultSignalSeconds), 44100, *pcm, error)) {
     return false;
   }
   source.sampleRate = pcm->sampleRate;
@@ -88,6 +88,7 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
                 static_cast<long long>(t.medianLedMs), static_cast<long long>(t.maxLedMs),
                 static_cast<long long>(t.medianHz), t.frames);
   }
+  for (const std::string& path : r.snapshotsSaved) std::printf("snapshot: %s\n", path.c_str());
   if (r.screenshotSaved) std::printf("screenshot: %s\n", s.screenshotPath.c_str());
 }
 
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   s.maxFrames = o.frames;
   s.maxMs = o.seconds > 0 ? static_cast<int64_t>(o.seconds * 1000) : -1;
   s.screenshotPath = o.screenshotPath;
+  s.snapshots = o.snapshots;
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
   const RunReport r = RunVisualization(s, source);
   PrintReport(r, s);

@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace quarn {
+#include "host/image.h"
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
-  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+namespace quarn {
 
 // The window as it is on screen, frame included; origin is where its client area's
 // top-left pixel lies in the picture. False with error when it cannot be captured.

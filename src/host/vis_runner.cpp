@@ -49,6 +49,18 @@ struct VisThreadArgs {
   RunReport* report;
 };
 
+bool SaveWindowPng(HWND window, const std::string& path, std::string& error, POINT* origin = nullptr) {
+  Image image;
+  POINT client;
+  std::string why;
+  if (!CaptureWindow(window, image, client, why) || !SavePng(image, path, why)) {
+    error = "screenshot " + path + ": " + why;
+    return false;
+  }
+  if (origin) *origin = client;
+  return true;
+}
+
 void Run(const VisThreadArgs& a) {
   const RunSettings& s = *a.settings;
   RunReport& r = *a.report;
@@ -77,6 +89,9 @@ void Run(const VisThreadArgs& a) {
     return;
   }
   const int64_t maxMs = s.maxMs >= 0 ? s.maxMs : a.source->durationMs;
+  std::vector<std::pair<int64_t, std::string>> snapshots = s.snapshots;
+  std::sort(snapshots.begin(), snapshots.end());
+  size_t nextSnapshot = 0;
   const ULONGLONG start = GetTickCount64();
   HWND window = nullptr;
   while (!g_stop) {
@@ -93,6 +108,10 @@ void Run(const VisThreadArgs& a) {
       ++r.frames;
       if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
       if (HWND bar = window ? StatusBarOf(window) : nullptr) r.timingTexts.push_back(StatusText(bar, 1));
+      while (window && nextSnapshot < snapshots.size() && position >= snapshots[nextSnapshot].first) {
+        const std::string& path = snapshots[nextSnapshot++].second;
+        if (SaveWindowPng(window, path, r.error)) r.snapshotsSaved.push_back(path);
+      }
       if (result != 0) {
         r.renderAskedToStop = true;
         break;
@@ -103,15 +122,10 @@ void Run(const VisThreadArgs& a) {
   r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);
   r.window = FindThreadWindow(GetCurrentThreadId());
   if (!s.screenshotPath.empty()) {
-    Image image;
-    std::string error;
     if (!r.window.found) {
       r.error = "no plug-in window to take a screenshot of";
-    } else if (!CaptureWindow(r.window.handle, image, r.screenshotClientOrigin, error) ||
-               !SavePng(image, s.screenshotPath, error)) {
-      r.error = "screenshot: " + error;
     } else {
-      r.screenshotSaved = true;
+      r.screenshotSaved = SaveWindowPng(r.window.handle, s.screenshotPath, r.error, &r.screenshotClientOrigin);
     }
   }
   m->Quit(m);

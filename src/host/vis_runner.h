@@ -30,6 +30,7 @@ struct RunSettings {
   int64_t maxFrames = -1;   // -1: no limit
   int64_t maxMs = -1;       // -1: the source's duration
   std::string screenshotPath;  // PNG of the plug-in's window after the last frame
+  std::vector<std::pair<int64_t, std::string>> snapshots;  // play time (ms), PNG path
 };
 
 struct WindowSeen {
@@ -55,6 +56,7 @@ struct RunReport {
   WindowSeen window;                     // after the last frame
   std::vector<std::string> timingTexts;  // status panel 1 after each frame
   bool screenshotSaved = false;
+  std::vector<std::string> snapshotsSaved;
   POINT screenshotClientOrigin = {0, 0};
 };
 

@@ -1,5 +1,6 @@
 #include "win32/about_window.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -152,8 +153,20 @@ void ShowAboutModal(HINSTANCE instance) {
                            instance, &s);
   if (!s.form) throw std::runtime_error(LastErrorText("creating the About window"));
   for (const AboutLabel& l : kAboutLabels) {
-    AddControl(s, instance, "STATIC", l.text, SS_LEFT | SS_NOPREFIX, l.left, l.top, l.width, l.height,
-               l.id, l.bold ? s.bold : s.font);
+    HFONT font = l.bold ? s.bold : s.font;
+    HWND label = AddControl(s, instance, "STATIC", l.text, SS_LEFT | SS_NOPREFIX, l.left, l.top,
+                            l.width, l.height, l.id, font);
+    // Labels size themselves to their text: the designed sizes fit the designed font, and
+    // a substitute font must not clip the text.
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {};
+    if (GetTextExtentPoint32A(dc, l.text, static_cast<int>(std::strlen(l.text)), &extent)) {
+      SetWindowPos(label, nullptr, 0, 0, extent.cx, std::max<LONG>(extent.cy, l.height),
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
   }
   HWND image = AddControl(s, instance, "STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE, kImage1Left,
                           kImage1Top, kEmblemSize, kEmblemSize, kImage1Id, s.font);

@@ -19,6 +19,12 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_FALSE(o.noRun);
   EXPECT_EQ(o.screenshotPath, "s.png");
 
+  HostOptions shots;
+  ASSERT_TRUE(ParseHostOptions({"--snapshot", "2000:a.png", "--snapshot", "0:C:\\b.png", "p.dll"}, shots, error));
+  ASSERT_EQ(shots.snapshots.size(), 2u);
+  EXPECT_EQ(shots.snapshots[0], std::make_pair(int64_t{2000}, std::string("a.png")));
+  EXPECT_EQ(shots.snapshots[1], std::make_pair(int64_t{0}, std::string("C:\\b.png")));
+
   HostOptions s;
   ASSERT_TRUE(ParseHostOptions({"x.dll", "--seconds", "2.5", "--signal", "sweep", "--config-only"}, s, error));
   EXPECT_DOUBLE_EQ(s.seconds, 2.5);
@@ -37,6 +43,9 @@ TEST(HostOptions, SaysWhatIsWrong) {
       {{"a.dll", "--frames", "12x"}, "--frames takes a whole number of 0 or more, not '12x'"},
       {{"a.dll", "--seconds", "0"}, "--seconds takes a positive number, not '0'"},
       {{"a.dll", "--bogus"}, "unknown option --bogus"},
+      {{"a.dll", "--snapshot", "x.png"}, "--snapshot takes MS:FILE, not 'x.png'"},
+      {{"a.dll", "--snapshot", "-1:x.png"}, "--snapshot takes MS:FILE, not '-1:x.png'"},
+      {{"a.dll", "--snapshot", "10:"}, "--snapshot takes MS:FILE, not '10:'"},
       {{"a.dll", "b.dll"}, "more than one plug-in given ('a.dll', 'b.dll')"},
       {{"a.dll", "--wav", "x.wav", "--spectrum", "y.bin"}, "--wav and --spectrum exclude each other"},
   };

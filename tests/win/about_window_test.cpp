@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "host/plugin_library.h"
@@ -102,7 +104,7 @@ TEST_F(AboutWindowTest, FrameAndPosition) {
     } controls[] = {
         {"Static", "Quarnwick Plugin For WinAmp", 112, 8, 145, 13, false},
         {"Static", "www.quarnwick.example", 128, 32, 118, 13, true},
-        {"Static", "Based on the works of A. Example", 120, 72, 132, 13, false},
+        {"Static", "Based on works by A. Example", 120, 72, 132, 13, false},
         {"Static", "tutorial.quarnwick.example/visual", 102, 85, 166, 13, false},
         {"Button", "Close", 208, 112, 75, 25, false},
     };
@@ -114,10 +116,23 @@ TEST_F(AboutWindowTest, FrameAndPosition) {
       MapWindowPoints(nullptr, about, reinterpret_cast<POINT*>(&r), 2);
       EXPECT_EQ(r.left, c.left) << c.text;
       EXPECT_EQ(r.top, c.top) << c.text;
-      EXPECT_EQ(r.right - r.left, c.width) << c.text;
-      EXPECT_EQ(r.bottom - r.top, c.height) << c.text;
+      HFONT used = reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0));
+      if (std::string(c.cls) == "Button") {
+        EXPECT_EQ(r.right - r.left, c.width);
+        EXPECT_EQ(r.bottom - r.top, c.height);
+      } else {
+        // A label is as wide as its text in its font, so nothing is cut off.
+        HDC dc = GetDC(w);
+        HGDIOBJ old = SelectObject(dc, used);
+        SIZE extent = {};
+        GetTextExtentPoint32A(dc, c.text, static_cast<int>(strlen(c.text)), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(w, dc);
+        EXPECT_EQ(r.right - r.left, extent.cx) << c.text;
+        EXPECT_GE(r.bottom - r.top, c.height) << c.text;
+      }
       LOGFONTA font = {};
-      GetObjectA(reinterpret_cast<HFONT>(SendMessageA(w, WM_GETFONT, 0, 0)), sizeof font, &font);
+      GetObjectA(used, sizeof font, &font);
       EXPECT_EQ(font.lfHeight, -11) << c.text;
       EXPECT_EQ(font.lfWeight >= FW_BOLD, c.bold) << c.text;
     }
