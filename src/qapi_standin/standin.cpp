@@ -298,6 +298,8 @@ int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path
     if (static_cast<size_t>(pathSize) < sub.size() + 1) return Fail(errmsg, kInvalidArgument, "path buffer too small");
     WriteText(path, static_cast<size_t>(pathSize), sub);
   }
+  Trace(s, "t=" + std::to_string(NowMs()) + " query=path device=" + dev.serial +
+               (path ? " path=" + sub : " size"));
   return kOk;
 }
 

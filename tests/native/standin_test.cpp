@@ -74,8 +74,13 @@ TEST_F(StandInTest, WritesReachTheSimulatedLedsDirectAndBehindAHub) {
   ASSERT_EQ(behind->GetDevice(device, error), 0);
   EXPECT_EQ(device->RootDevice, "HUB-1");
   EXPECT_EQ(device->SubPath, "/bySerial/BEHIND-1/");
-  const auto trace = standin::TraceLines();
+  std::vector<std::string> trace, paths;
+  for (const std::string& line : standin::TraceLines()) {
+    (line.find(" query=path ") == std::string::npos ? trace : paths).push_back(line);
+  }
   ASSERT_EQ(trace.size(), 3u);
+  ASSERT_EQ(paths.size(), 4u);  // two calls for each of the two devices
+  EXPECT_NE(paths[3].find("device=BEHIND-1 path=/bySerial/BEHIND-1/"), std::string::npos) << paths[3];
   EXPECT_NE(trace[1].find("root=HUB-1 device=BEHIND-1 function=colorLed2 attribute=hslColor value=0xC4FF7F status=200"),
             std::string::npos)
       << trace[1];

@@ -35,6 +35,7 @@ struct Write {
 std::vector<Write> Writes(const std::string& tracePath) {
   std::vector<Write> writes;
   for (const std::string& line : ReadLines(tracePath)) {
+    if (line.find(" query=path ") != std::string::npos) continue;
     std::map<std::string, std::string> f;
     std::istringstream words(line);
     for (std::string w; words >> w;) {
@@ -44,6 +45,18 @@ std::vector<Write> Writes(const std::string& tracePath) {
     writes.push_back({f["root"], f["device"], f["function"], f["attribute"], f["value"], f["status"]});
   }
   return writes;
+}
+
+// How often the library asked for each device's path (two native calls make one query).
+std::map<std::string, int> PathCalls(const std::string& tracePath) {
+  std::map<std::string, int> calls;
+  for (const std::string& line : ReadLines(tracePath)) {
+    const size_t at = line.find(" query=path device=");
+    if (at == std::string::npos) continue;
+    const size_t from = at + std::strlen(" query=path device=");
+    ++calls[line.substr(from, line.find(' ', from) - from)];
+  }
+  return calls;
 }
 
 SpectrumData& KnownSpectrum() {
@@ -108,6 +121,8 @@ TEST_F(EndToEnd, DiscoveryGreetsEveryLedInOrderThenFramesFollowTheBands) {
       EXPECT_EQ(g[i].status, "200");
     }
   }
+  // Each device's path was asked for once, with its two native calls.
+  EXPECT_EQ(PathCalls(trace), (std::map<std::string, int>{{"QRN-BEHIND1", 2}, {"QRN-DIRECT1", 2}, {"QRN-DIRECT2", 2}}));
   // Three frames (the first one and two renders): even positions, then odd ones. The host
   // fills the spectrum only before each render, so the first frame sees silence.
   static const SpectrumData silence = {};
