@@ -43,12 +43,12 @@ TEST(HostRun, PlayerCallPatternOnAVisThread) {
   for (const std::string& t : r.timingTexts) {
     EXPECT_TRUE(std::regex_match(t, std::regex("[0-9]+ms (( / [0-9]+Hz)?)"))) << t;
   }
-  // The host sleeps the module's 33 ms between frames, so the rate cannot pass 30 Hz.
+  // The host sleeps the module's 33 ms between frames: about 30 Hz at most (whole-ms ticks).
   const std::string& last = r.timingTexts.back();
   ASSERT_NE(last.find('/'), std::string::npos) << last;
   const int hz = std::stoi(last.substr(last.find('/') + 2));
   EXPECT_GE(hz, 1);
-  EXPECT_LE(hz, 30);
+  EXPECT_LE(hz, 31);
 
   ASSERT_TRUE(r.screenshotSaved);
   Image png;
