@@ -173,9 +173,8 @@ void ShowAboutModal(HINSTANCE instance) {
   s.emblem = CreateEmblem();
   if (s.emblem) SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(s.emblem), 0);
   // The only control that takes the focus, and so first in the tab order.
-  HWND button = AddControl(s, instance, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, kButton1Left,
-                           kButton1Top, kButton1Width, kButton1Height, kButton1Id, s.font);
-  (void)button;
+  AddControl(s, instance, "BUTTON", "Close", BS_PUSHBUTTON | WS_TABSTOP, kButton1Left, kButton1Top,
+             kButton1Width, kButton1Height, kButton1Id, s.font);
   RunModal(s);
 }
 

@@ -117,11 +117,9 @@ TEST_F(FunctionTest, FailuresRaiseWithTheirTextOrAreOnlyRecorded) {
 TEST_F(FunctionTest, FunctionIdQueryFailureIsRecordedByBothLevels) {
   DisableExceptions();
   TQColorLed* led = FindColorLed("QRN-A.colorLed1");
-  int infoCalls = 0;
   fake->getFunction = [&](const std::string&, const std::string&, char*) { return 999; };
   EXPECT_EQ(led->SetAttribute("rgbColor", "0x1"), -4);
   EXPECT_EQ(led->ErrorMessage, "unknown descriptor");
-  (void)infoCalls;
   EXPECT_TRUE(fake->written.empty());
 }
 
