@@ -149,7 +149,8 @@ TEST_F(AboutWindowTest, FrameAndPosition) {
     EXPECT_EQ(ir.top, 8);
     EXPECT_EQ(ir.right - ir.left, 64);
     EXPECT_EQ(ir.bottom - ir.top, 64);
-    GUITHREADINFO gui = {sizeof gui};
+    GUITHREADINFO gui = {};
+    gui.cbSize = sizeof gui;
     GetGUIThreadInfo(GetWindowThreadProcessId(about, nullptr), &gui);
     EXPECT_EQ(gui.hwndFocus, FindWindowExA(about, nullptr, "Button", "Close"));
     checked = true;
