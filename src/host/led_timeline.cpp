@@ -6,19 +6,25 @@
 #include <sstream>
 
 #include "visualizer/hsl_to_rgb.h"
+#include "visualizer/raster.h"
 
 namespace quarn {
+
+std::map<std::string, std::string> TraceFields(const std::string& line) {
+  std::map<std::string, std::string> f;
+  std::istringstream words(line);
+  for (std::string w; words >> w;) {
+    const size_t eq = w.find('=');
+    if (eq != std::string::npos) f[w.substr(0, eq)] = w.substr(eq + 1);
+  }
+  return f;
+}
 
 LedTimeline ParseLedTrace(const std::vector<std::string>& lines) {
   LedTimeline t;
   std::map<std::string, size_t> index;
   for (const std::string& line : lines) {
-    std::map<std::string, std::string> f;
-    std::istringstream words(line);
-    for (std::string w; words >> w;) {
-      const size_t eq = w.find('=');
-      if (eq != std::string::npos) f[w.substr(0, eq)] = w.substr(eq + 1);
-    }
+    std::map<std::string, std::string> f = TraceFields(line);
     if (f["status"] != "200" || f["function"].empty() || f["function"] == "module") continue;
     // Rows follow the LEDs' first requests, the greetings of discovery, so their order.
     const std::string led = f["device"] + "." + f["function"];
@@ -48,8 +54,7 @@ Image RenderLedTimeline(const LedTimeline& t, int rowHeight, int columnWidth) {
   image.pixels.assign(static_cast<size_t>(image.width) * image.height, kGapColour);
   for (size_t led = 0; led < t.hsl.size(); ++led) {
     for (size_t f = 0; f < t.hsl[led].size(); ++f) {
-      const uint32_t c = HslToRgb(t.hsl[led][f]);
-      const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+      const uint32_t rgb = ScreenColourToRgb(HslToRgb(t.hsl[led][f]));
       for (int y = 0; y < rowHeight; ++y) {
         for (int x = 0; x < columnWidth; ++x) {
           const size_t py = led * static_cast<size_t>(rowHeight + kGap) + static_cast<size_t>(y);

@@ -2,6 +2,7 @@
 // picture: one row per LED, one column per frame.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@ struct LedTimeline {
   std::vector<std::string> leds;          // "<serial>.<function>", in order of first request
   std::vector<std::vector<uint32_t>> hsl;  // per LED, the HslColor of each accepted write
 };
+
+// The name=value words of one trace line ("t=12 root=A device=A function=colorLed1 ...").
+std::map<std::string, std::string> TraceFields(const std::string& line);
 
 // Reads the accepted hslColor writes of the trace lines.
 LedTimeline ParseLedTrace(const std::vector<std::string>& lines);

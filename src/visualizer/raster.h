@@ -10,6 +10,11 @@ namespace quarn {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
+// A screen colour in the byte order of pictures and 32-bit DIBs: 0x00RRGGBB.
+constexpr uint32_t ScreenColourToRgb(uint32_t c) {
+  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
 class Raster {
  public:
   int32_t Width() const { return width_; }

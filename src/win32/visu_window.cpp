@@ -112,10 +112,7 @@ void TVisuWindow::PaintDisplay(HDC dc) {
   const int w = bitmap.Width(), h = bitmap.Height();
   if (w > 0 && h > 0) {
     dib_.resize(bitmap.Pixels().size());
-    for (size_t i = 0; i < dib_.size(); ++i) {
-      const uint32_t c = bitmap.Pixels()[i];  // 0x00BBGGRR
-      dib_[i] = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-    }
+    for (size_t i = 0; i < dib_.size(); ++i) dib_[i] = ScreenColourToRgb(bitmap.Pixels()[i]);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = w;

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "host/plugin_library.h"
+#include "loaded_plugin.h"
 #include "test_paths.h"
 
 namespace quarn {
@@ -48,16 +48,7 @@ void CloseAboutLikeAUser(HWND visWindow, Observed& seen) {
   seen.clicked = true;
 }
 
-class AboutWindowTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(library.Load(PluginPath(), nullptr, error)) << error;
-    m = library.Modules()[0];
-  }
-  PluginLibrary library;
-  VisModule* m = nullptr;
-};
+using AboutWindowTest = LoadedPluginTest;
 
 TEST_F(AboutWindowTest, ConfigIsModalAndReturnsWhenClosedTwiceInARow) {
   ASSERT_EQ(m->Init(m), 0);

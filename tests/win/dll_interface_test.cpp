@@ -8,7 +8,7 @@
 #include <cctype>
 #include <set>
 
-#include "host/plugin_library.h"
+#include "loaded_plugin.h"
 #include "host/vis_runner.h"
 #include "pe_image.h"
 #include "test_paths.h"
@@ -44,21 +44,13 @@ TEST(DllFile, ImportsOnlyWindowsSystemLibraries) {
   }
 }
 
-class LoadedPlugin : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(library.Load(PluginPath(), nullptr, error)) << error;
-  }
-  PluginLibrary library;
-};
+using LoadedPlugin = LoadedPluginTest;
 
 TEST_F(LoadedPlugin, HeaderAndModuleRecords) {
   const VisHeader* h = library.Header();
   EXPECT_EQ(h->version, 0x101);
   EXPECT_STREQ(h->description, "Quarnwick WinAMP Plugin for Quarn-Color devices");
-  VisModule* m = h->getModule(0);
-  ASSERT_NE(m, nullptr);
+  ASSERT_NE(h->getModule(0), nullptr);
   EXPECT_EQ(h->getModule(0), m);
   EXPECT_EQ(h->getModule(1), nullptr);
   EXPECT_EQ(h->getModule(-1), nullptr);
@@ -78,7 +70,6 @@ TEST_F(LoadedPlugin, HeaderAndModuleRecords) {
 }
 
 TEST_F(LoadedPlugin, RenderBeforeInitDrawsNothingAndMakesNoWindow) {
-  VisModule* m = library.Modules()[0];
   std::fill_n(&m->spectrumData[0][0], 2 * 576, 200);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(m->Render(m), 0);
   EXPECT_FALSE(FindThreadWindow(GetCurrentThreadId()).found);

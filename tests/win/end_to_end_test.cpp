@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/led_timeline.h"
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
 #include "host_process.h"
@@ -36,12 +37,7 @@ std::vector<Write> Writes(const std::string& tracePath) {
   std::vector<Write> writes;
   for (const std::string& line : ReadLines(tracePath)) {
     if (line.find(" query=path ") != std::string::npos) continue;
-    std::map<std::string, std::string> f;
-    std::istringstream words(line);
-    for (std::string w; words >> w;) {
-      const size_t eq = w.find('=');
-      if (eq != std::string::npos) f[w.substr(0, eq)] = w.substr(eq + 1);
-    }
+    std::map<std::string, std::string> f = TraceFields(line);
     writes.push_back({f["root"], f["device"], f["function"], f["attribute"], f["value"], f["status"]});
   }
   return writes;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <regex>
 
-#include "host/plugin_library.h"
+#include "loaded_plugin.h"
 #include "host/screenshot.h"
 #include "host/vis_runner.h"
 #include "test_paths.h"
@@ -27,12 +27,10 @@ void PumpMessages() {
 
 HWND VisWindow() { return FindWindowA("TVisuWindow", "Quarnwick plug-in for WinAmp"); }
 
-class VisuWindowTest : public testing::Test {
+class VisuWindowTest : public LoadedPluginTest {
  protected:
   void SetUp() override {
-    std::string error;
-    ASSERT_TRUE(library.Load(PluginPath(), nullptr, error)) << error;
-    m = library.Modules()[0];
+    LoadedPluginTest::SetUp();
     std::memset(m->spectrumData, 0, sizeof m->spectrumData);
   }
   void TearDown() override {
@@ -48,8 +46,6 @@ class VisuWindowTest : public testing::Test {
       m->spectrumData[0][first[b]] = static_cast<unsigned char>(70 * (b + 1) > 255 ? 255 : 70 * (b + 1));
     }
   }
-  PluginLibrary library;
-  VisModule* m = nullptr;
 };
 
 TEST_F(VisuWindowTest, WindowFrameAndControlsAsDesigned) {
