@@ -4,16 +4,16 @@
 
 namespace quarn {
 
-const char* const kQApiFunctionNames[15] = {
-    "qapiRegisterHub",        "qapiUpdateDeviceList", "qapiHandleEvents",  "qapiSleep",
-    "qapiGetTickCount",       "qapiFreeAPI",          "qapiGetFunction",   "qapiGetFunctionsByClass",
-    "qapiGetFunctionInfo",    "qapiGetDevicePath",    "qapiRequestOpen",   "qapiRequestWrite",
-    "qapiRequestReadNonBlock", "qapiRequestEOF",      "qapiRequestClose"};
+const char* const kQApiFunctionNames[kQApiFunctionCount] = {
+#define QAPI_NAME(Name, Result, Params, Args) "qapi" #Name,
+    QAPI_FUNCTIONS(QAPI_NAME)
+#undef QAPI_NAME
+};
 
 bool QApiTable::Complete() const {
-  return RegisterHub && UpdateDeviceList && HandleEvents && Sleep && GetTickCount && FreeAPI &&
-         GetFunction && GetFunctionsByClass && GetFunctionInfo && GetDevicePath && RequestOpen &&
-         RequestWrite && RequestReadNonBlock && RequestEOF && RequestClose;
+#define QAPI_PRESENT(Name, Result, Params, Args) &&Name
+  return true QAPI_FUNCTIONS(QAPI_PRESENT);
+#undef QAPI_PRESENT
 }
 
 namespace {

@@ -1,5 +1,11 @@
 // The 15 functions of the native device library qapi.dll, as it exports them: undecorated,
 // __cdecl, 8-bit NUL-terminated texts, a caller-owned 257-byte error area.
+//
+// QAPI_FUNCTIONS is the one list of them. Everything that names or forwards the functions
+// (the table, its loader, the stand-in, the test fakes, the export files) is generated from
+// it, so a change is made here once. Each entry is X(Name, Result, (Parameters), (Arguments)),
+// the exported name being "qapi" Name; where a function takes an error area, it is its last
+// parameter.
 #pragma once
 #include <cstdint>
 
@@ -10,37 +16,50 @@
 #endif
 
 extern "C" {
-
 typedef struct {
   unsigned char bytes[8];
 } QRequestHandle;  // opaque to the caller
+}
 
-typedef int32_t(QAPI_CALL* qapiRegisterHub_t)(const char* hub, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiUpdateDeviceList_t)(char* errmsg);
-typedef int32_t(QAPI_CALL* qapiHandleEvents_t)(char* errmsg);
-typedef int32_t(QAPI_CALL* qapiSleep_t)(int32_t ms, char* errmsg);
-typedef int64_t(QAPI_CALL* qapiGetTickCount_t)(void);
-typedef int32_t(QAPI_CALL* qapiFreeAPI_t)(void);
-typedef int32_t(QAPI_CALL* qapiGetFunction_t)(const char* className, const char* functionName,
-                                              char* errmsg);
-typedef int32_t(QAPI_CALL* qapiGetFunctionsByClass_t)(const char* className, int32_t previousFunction,
-                                                      int32_t* buffer, int32_t bufferSize,
-                                                      int32_t* neededSize, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiGetFunctionInfo_t)(int32_t function, int32_t* device, char* serial,
-                                                  char* functionId, char* third, char* fourth,
-                                                  char* errmsg);
-typedef int32_t(QAPI_CALL* qapiGetDevicePath_t)(int32_t device, char* rootDevice, char* path,
-                                                int32_t pathSize, int32_t* neededSize, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiRequestOpen_t)(QRequestHandle* request, const char* rootDevice,
-                                              char* errmsg);
-typedef int32_t(QAPI_CALL* qapiRequestWrite_t)(QRequestHandle* request, const char* bytes,
-                                               int32_t count, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiRequestReadNonBlock_t)(QRequestHandle* request, char* buffer,
-                                                      int32_t maxCount, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiRequestEOF_t)(QRequestHandle* request, char* errmsg);
-typedef int32_t(QAPI_CALL* qapiRequestClose_t)(QRequestHandle* request, char* errmsg);
+// clang-format off
+#define QAPI_FUNCTIONS(X)                                                                      \
+  X(RegisterHub, int32_t, (const char* hub, char* errmsg), (hub, errmsg))                      \
+  X(UpdateDeviceList, int32_t, (char* errmsg), (errmsg))                                       \
+  X(HandleEvents, int32_t, (char* errmsg), (errmsg))                                           \
+  X(Sleep, int32_t, (int32_t ms, char* errmsg), (ms, errmsg))                                  \
+  X(GetTickCount, int64_t, (), ())                                                             \
+  X(FreeAPI, int32_t, (), ())                                                                  \
+  X(GetFunction, int32_t, (const char* className, const char* functionName, char* errmsg),     \
+    (className, functionName, errmsg))                                                         \
+  X(GetFunctionsByClass, int32_t,                                                              \
+    (const char* className, int32_t previousFunction, int32_t* buffer, int32_t bufferSize,     \
+     int32_t* neededSize, char* errmsg),                                                       \
+    (className, previousFunction, buffer, bufferSize, neededSize, errmsg))                     \
+  X(GetFunctionInfo, int32_t,                                                                  \
+    (int32_t function, int32_t* device, char* serial, char* functionId, char* third,           \
+     char* fourth, char* errmsg),                                                              \
+    (function, device, serial, functionId, third, fourth, errmsg))                             \
+  X(GetDevicePath, int32_t,                                                                    \
+    (int32_t device, char* rootDevice, char* path, int32_t pathSize, int32_t* neededSize,      \
+     char* errmsg),                                                                            \
+    (device, rootDevice, path, pathSize, neededSize, errmsg))                                  \
+  X(RequestOpen, int32_t, (QRequestHandle* request, const char* rootDevice, char* errmsg),     \
+    (request, rootDevice, errmsg))                                                             \
+  X(RequestWrite, int32_t,                                                                     \
+    (QRequestHandle* request, const char* bytes, int32_t count, char* errmsg),                 \
+    (request, bytes, count, errmsg))                                                           \
+  X(RequestReadNonBlock, int32_t,                                                              \
+    (QRequestHandle* request, char* buffer, int32_t maxCount, char* errmsg),                   \
+    (request, buffer, maxCount, errmsg))                                                       \
+  X(RequestEOF, int32_t, (QRequestHandle* request, char* errmsg), (request, errmsg))           \
+  X(RequestClose, int32_t, (QRequestHandle* request, char* errmsg), (request, errmsg))
+// clang-format on
 
-}  // extern "C"
+extern "C" {
+#define QAPI_TYPEDEF(Name, Result, Params, Args) typedef Result(QAPI_CALL* qapi##Name##_t) Params;
+QAPI_FUNCTIONS(QAPI_TYPEDEF)
+#undef QAPI_TYPEDEF
+}
 
 namespace quarn {
 
@@ -52,28 +71,27 @@ constexpr int kThirdAreaSize = 21;
 constexpr int kFourthAreaSize = 17;
 constexpr int kRootDeviceAreaSize = 21;
 
-// One pointer per native function, in the order the library's header lists them.
+// Each function's place in the list.
+enum class QApiFunction {
+#define QAPI_ENUM(Name, Result, Params, Args) Name,
+  QAPI_FUNCTIONS(QAPI_ENUM)
+#undef QAPI_ENUM
+};
+
+#define QAPI_COUNT(Name, Result, Params, Args) +1
+constexpr int kQApiFunctionCount = 0 QAPI_FUNCTIONS(QAPI_COUNT);
+#undef QAPI_COUNT
+
+// One pointer per native function, in the order of the list.
 struct QApiTable {
-  qapiRegisterHub_t RegisterHub = nullptr;
-  qapiUpdateDeviceList_t UpdateDeviceList = nullptr;
-  qapiHandleEvents_t HandleEvents = nullptr;
-  qapiSleep_t Sleep = nullptr;
-  qapiGetTickCount_t GetTickCount = nullptr;
-  qapiFreeAPI_t FreeAPI = nullptr;
-  qapiGetFunction_t GetFunction = nullptr;
-  qapiGetFunctionsByClass_t GetFunctionsByClass = nullptr;
-  qapiGetFunctionInfo_t GetFunctionInfo = nullptr;
-  qapiGetDevicePath_t GetDevicePath = nullptr;
-  qapiRequestOpen_t RequestOpen = nullptr;
-  qapiRequestWrite_t RequestWrite = nullptr;
-  qapiRequestReadNonBlock_t RequestReadNonBlock = nullptr;
-  qapiRequestEOF_t RequestEOF = nullptr;
-  qapiRequestClose_t RequestClose = nullptr;
+#define QAPI_MEMBER(Name, Result, Params, Args) qapi##Name##_t Name = nullptr;
+  QAPI_FUNCTIONS(QAPI_MEMBER)
+#undef QAPI_MEMBER
 
   bool Complete() const;
 };
 
-// The exported names, in table order.
-extern const char* const kQApiFunctionNames[15];
+// The exported names, in list order.
+extern const char* const kQApiFunctionNames[kQApiFunctionCount];
 
 }  // namespace quarn

@@ -10,6 +10,7 @@
 
 #include "device/native_api.h"
 #include "device/qjson.h"
+#include "device/wait_deadline.h"
 
 namespace quarn {
 
@@ -18,12 +19,12 @@ constexpr int32_t kStatusNotLoaded = -1;
 constexpr int32_t kStatusIoError = -8;
 constexpr int32_t kStatusTimeout = -7;
 
-// How long completing a device's previous request may wait for the end of its answer.
-constexpr int64_t RequestTimeoutMs = 1000;
-
 // ---- Library core ----------------------------------------------------------------------
 
 extern bool ExceptionsDisabled;
+
+// The failure of every call made before the native library is loaded.
+int32_t NotLoaded(std::string& errorText);
 
 int32_t RegisterHub(const std::string& hub, std::string& errorText);
 int32_t UpdateDeviceList(std::string& errorText);
@@ -71,6 +72,9 @@ using CompletionCallback = void (*)(TQDevice* device, uint32_t userData, int32_t
 class TQDevice {
  public:
   static constexpr uint32_t PendingRequest = 1;
+  // An answer of this device was given up on, and none has ended normally since: its open
+  // request is no longer waited for (only what has already arrived is read).
+  static constexpr uint32_t Unanswered = 2;
 
   explicit TQDevice(int32_t descriptor) : Descriptor(descriptor) {}
   static TQDevice* FindDevice(int32_t descriptor);
@@ -91,15 +95,20 @@ class TQDevice {
 
  private:
   friend void FreeApi();
-  // Reads what has arrived; true when the request has ended (and is closed).
-  bool Poll(bool& gotBytes);
-  // Closes the open request unanswered: the callback hears a timeout.
-  void Abandon();
+  enum class Poll { Ended, Failed, Bytes, Nothing };
+  // One look at the open request: the end, a read failure (both close it), bytes or nothing.
+  Poll PollOnce();
+  // Reads the open request's answer, waiting for more 1 ms at a time only while `wait` and
+  // the deadline allow; true when the request has ended (and is closed).
+  bool ReadAnswer(WaitDeadline& deadline, bool wait);
+  // Closes the open request unanswered: the callback hears a timeout, and the device is not
+  // waited for again until one of its answers ends.
+  void GiveUp();
   void Finish(int32_t status, const std::string& errorText);
 };
 
 void FreeDeviceCache();
-const std::vector<TQDevice*>& DeviceCacheForTests();
+size_t DeviceCacheSize();
 
 // ---- Function objects --------------------------------------------------------------------
 

@@ -4,15 +4,11 @@
 
 namespace quarn {
 
-namespace {
-
 // A call before the native library is loaded fails like a native failure would.
 int32_t NotLoaded(std::string& errorText) {
   errorText = "qapi.dll is not loaded (no hub registered)";
   return kStatusNotLoaded;
 }
-
-}  // namespace
 
 int32_t RegisterHub(const std::string& hub, std::string& errorText) {
   std::string loadError;
@@ -55,14 +51,19 @@ int32_t HandleEvents(std::string& errorText) {
 
 int32_t SleepWithEvents(int32_t milliseconds, std::string& errorText) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
-  const int64_t deadline = TickCount() + static_cast<int64_t>(milliseconds);
+  // Ends on the native clock as a rule; the system clock and a count of sleeps end it should
+  // the native clock stand still.
+  WaitDeadline deadline(milliseconds);
   int32_t status = 0;
   ErrorArea area;
   // At least one pass: an event pass before each 1 ms native sleep while the status is 0.
   do {
     if (status == 0) status = HandleEvents(errorText);
-    if (TickCount() < deadline) status = NativeApi().Sleep(1, area.text);
-  } while (TickCount() < deadline);
+    if (!deadline.Passed()) {
+      status = NativeApi().Sleep(1, area.text);
+      deadline.CountSleep();
+    }
+  } while (!deadline.Passed());
   errorText = area.Text();
   return status;
 }

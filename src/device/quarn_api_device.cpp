@@ -9,10 +9,13 @@ namespace quarn {
 
 namespace {
 
-std::vector<TQDevice*>* DeviceCache = nullptr;
+std::vector<std::unique_ptr<TQDevice>>* DeviceCache = nullptr;
 
 constexpr int32_t kReadMax = 512;
 constexpr int32_t kMaxPathSize = 4096;
+// Once the wait is over, an answer that keeps coming is still read this far (32 KB), so an
+// answer already complete is read to its end but one that never ends cannot hold the caller.
+constexpr int kPiecesPastDeadline = 64;
 
 std::string ReadCountError(int32_t count) {
   return "qapi.dll reported " + std::to_string(count) + " bytes read into a " +
@@ -22,35 +25,26 @@ std::string ReadCountError(int32_t count) {
 }  // namespace
 
 TQDevice* TQDevice::FindDevice(int32_t descriptor) {
-  if (!DeviceCache) DeviceCache = new std::vector<TQDevice*>();
-  for (TQDevice* d : *DeviceCache) {
-    if (d->Descriptor == descriptor) return d;
+  if (!DeviceCache) DeviceCache = new std::vector<std::unique_ptr<TQDevice>>();
+  for (const auto& d : *DeviceCache) {
+    if (d->Descriptor == descriptor) return d.get();
   }
-  DeviceCache->push_back(new TQDevice(descriptor));
-  return DeviceCache->back();
+  DeviceCache->push_back(std::make_unique<TQDevice>(descriptor));
+  return DeviceCache->back().get();
 }
 
-const std::vector<TQDevice*>& DeviceCacheForTests() {
-  static const std::vector<TQDevice*> none;
-  return DeviceCache ? *DeviceCache : none;
-}
+size_t DeviceCacheSize() { return DeviceCache ? DeviceCache->size() : 0; }
 
 void FreeDeviceCache() {
   if (!DeviceCache) return;
-  for (TQDevice*& d : *DeviceCache) {
-    delete d;
-    d = nullptr;
-  }
+  for (auto& d : *DeviceCache) d.reset();
   delete DeviceCache;
   DeviceCache = nullptr;
 }
 
 int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback callback,
                               uint32_t userData, std::string& errorText) {
-  if (!NativeApiLoaded()) {
-    errorText = "qapi.dll is not loaded (no hub registered)";
-    return kStatusNotLoaded;
-  }
+  if (!NativeApiLoaded()) return NotLoaded(errorText);
   if (Flags & PendingRequest) CompleteRequest(true);
   Flags |= PendingRequest;
   Response.clear();
@@ -98,7 +92,8 @@ int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback cal
     errorText = area.Text();
     return status;
   }
-  status = api.RequestWrite(&RequestHandle, text.data(), static_cast<int32_t>(text.size()), area.text);
+  status = api.RequestWrite(&RequestHandle, text.data(), static_cast<int32_t>(text.size()),
+                            area.text);
   if (status < 0) {
     errorText = area.Text();
     api.RequestClose(&RequestHandle, nullptr);
@@ -114,31 +109,52 @@ void TQDevice::Finish(int32_t status, const std::string& errorText) {
   Flags &= ~PendingRequest;
 }
 
-bool TQDevice::Poll(bool& gotBytes) {
-  gotBytes = false;
+TQDevice::Poll TQDevice::PollOnce() {
   const QApiTable& api = NativeApi();
   ErrorArea area;
   // Any non-zero answer, an error included, means the answer has ended.
   if (api.RequestEOF(&RequestHandle, area.text) != 0) {
     Finish(0, std::string());
-    return true;
+    return Poll::Ended;
   }
   char piece[kReadMax + 1] = {};
   const int32_t n = api.RequestReadNonBlock(&RequestHandle, piece, kReadMax, area.text);
   if (n < 0 || n > kReadMax) {
     Finish(n < 0 ? n : kStatusIoError, n < 0 ? area.Text() : ReadCountError(n));
-    return true;
+    return Poll::Failed;
   }
-  if (n > 0) {
-    piece[n] = '\0';
-    Response += AreaText(piece, static_cast<size_t>(n));
-    gotBytes = true;
-  }
-  return false;
+  if (n == 0) return Poll::Nothing;
+  piece[n] = '\0';
+  Response += AreaText(piece, static_cast<size_t>(n));
+  return Poll::Bytes;
 }
 
-void TQDevice::Abandon() {
+bool TQDevice::ReadAnswer(WaitDeadline& deadline, bool wait) {
+  int piecesPastDeadline = 0;
+  for (;;) {
+    switch (PollOnce()) {
+      case Poll::Ended:
+        Flags &= ~Unanswered;
+        return true;
+      case Poll::Failed:
+        return true;
+      case Poll::Bytes:
+        deadline.CountPiece();
+        if (deadline.Passed() && ++piecesPastDeadline > kPiecesPastDeadline) return false;
+        break;
+      case Poll::Nothing:
+        if (!wait || deadline.Passed()) return false;
+        std::string ignored;
+        SleepWithEvents(1, ignored);
+        deadline.CountSleep();
+        break;
+    }
+  }
+}
+
+void TQDevice::GiveUp() {
   Finish(kStatusTimeout, "no end of the answer within " + std::to_string(RequestTimeoutMs) + " ms");
+  Flags |= Unanswered;
 }
 
 bool TQDevice::CompleteRequest(bool blocking) {
@@ -147,46 +163,40 @@ bool TQDevice::CompleteRequest(bool blocking) {
     Flags &= ~PendingRequest;
     return true;
   }
-  const int64_t deadline = TickCount() + RequestTimeoutMs;
-  for (;;) {
-    bool gotBytes = false;
-    if (Poll(gotBytes)) return true;
-    // A device that never ends its answer must not hold the caller's thread for good.
-    if (TickCount() >= deadline) {
-      if (!blocking) return false;
-      Abandon();
-      return true;
-    }
-    if (!gotBytes) {
-      if (!blocking) return false;
-      std::string ignored;
-      SleepWithEvents(1, ignored);
-    }
-  }
+  // Inside a player callback all waits share its budget, so several silent devices together
+  // cost no more than one.
+  WaitDeadline own(RequestTimeoutMs);
+  WaitDeadline& deadline = ActiveWaitBudget() ? *ActiveWaitBudget() : own;
+  if (ReadAnswer(deadline, blocking && !(Flags & Unanswered))) return true;
+  if (!blocking) return false;
+  // A device that does not end its answer must not hold the caller's thread.
+  GiveUp();
+  return true;
 }
 
 void FreeApi() {
   if (!NativeApiLoaded()) return;
   if (DeviceCache) {
-    // Every open request ends, within one shared deadline, before the library goes.
-    const int64_t deadline = TickCount() + RequestTimeoutMs;
+    // Every open request ends, within one shared deadline, before the library goes; devices
+    // already given up on have only what has arrived read.
+    WaitDeadline own(RequestTimeoutMs);
+    WaitDeadline& deadline = ActiveWaitBudget() ? *ActiveWaitBudget() : own;
     for (;;) {
-      bool open = false;
-      for (TQDevice* d : *DeviceCache) {
-        if (!d->CompleteRequest(false)) open = true;
+      bool waiting = false;
+      for (const auto& d : *DeviceCache) {
+        if (!(d->Flags & TQDevice::PendingRequest)) continue;
+        if (!d->ReadAnswer(deadline, false) && !(d->Flags & TQDevice::Unanswered)) waiting = true;
       }
-      if (!open) break;
-      if (TickCount() >= deadline) {
-        for (TQDevice* d : *DeviceCache) {
-          if (d->Flags & TQDevice::PendingRequest) d->Abandon();
-        }
-        break;
-      }
+      if (!waiting || deadline.Passed()) break;
       std::string ignored;
       SleepWithEvents(1, ignored);
+      deadline.CountSleep();
     }
-    // Paths handed out by the released library are not to be trusted after it.
-    for (TQDevice* d : *DeviceCache) {
+    for (const auto& d : *DeviceCache) {
+      if (d->Flags & TQDevice::PendingRequest) d->GiveUp();
+      // A new start begins afresh: paths handed out by the released library are not to be
+      // trusted after it, and every device is waited for again.
+      d->Flags &= ~TQDevice::Unanswered;
       d->PathKnown = false;
       d->RootDevice.clear();
       d->SubPath.clear();

@@ -1,5 +1,7 @@
 #include "plugin/discover_leds.h"
 
+#include <unordered_set>
+
 namespace quarn {
 
 namespace {
@@ -15,7 +17,10 @@ bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox) {
   }
   DisableExceptions();
   ledList = std::make_unique<LedList>();
-  for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) {
+  // The walk ends at the first LED already seen: a native list that repeats (or names one LED
+  // in two letter cases, which the cache makes one object) cannot make it run for ever.
+  std::unordered_set<const TQColorLed*> seen;
+  for (TQColorLed* led = FirstColorLed(); led && seen.insert(led).second; led = NextColorLed(led)) {
     SetRgbColor(led, kGreeting);
     SetLuminosity(led->GetModule(), kModuleLuminosity);
     ledList->push_back(led);

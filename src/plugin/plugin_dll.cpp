@@ -8,6 +8,7 @@
 #include "plugin/quarn_plugin.h"
 #include "plugin/winamp.h"
 #include "device/native_api.h"
+#include "device/wait_deadline.h"
 #include "win32/plugin_platform.h"
 #include "win32/qapi_loader.h"
 
@@ -95,6 +96,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     DisableThreadLibraryCalls(instance);
     // qapi.dll is bound at the first hub registration, from beside this DLL first.
     quarn::SetNativeLoader(quarn::LoadQapi);
+    // Waits for devices also count on the system's clock, not only on the native library's.
+    quarn::SetSystemClock(quarn::PerformanceCounterMilliseconds);
   } else if (reason == DLL_PROCESS_DETACH) {
     quarn::UnregisterWindowClasses(instance);
   }

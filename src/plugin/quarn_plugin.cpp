@@ -4,7 +4,11 @@
 
 namespace quarn {
 
+// Each callback that can wait for devices does so within one budget, so the player's thread
+// is never held for much more than RequestTimeoutMs, however many devices fail at once.
+
 int QuarnPlugin::VisInit(const SpectrumData& spectrum) {
+  CallbackWaitBudget budget;
   if (!DiscoverLeds(ledList_, errorBox_)) return 1;
   OpenVisuWindow(spectrum);
   return 0;
@@ -18,6 +22,7 @@ void QuarnPlugin::OpenVisuWindow(const SpectrumData& spectrum) {
 
 int QuarnPlugin::VisRender(const SpectrumData& spectrum) {
   if (visuWindow_) {
+    CallbackWaitBudget budget;
     LedListSink leds(ledList_.get());
     visuWindow_->DrawFrame(spectrum, leds, false);
   }
@@ -25,6 +30,7 @@ int QuarnPlugin::VisRender(const SpectrumData& spectrum) {
 }
 
 void QuarnPlugin::VisQuit() {
+  CallbackWaitBudget budget;
   visuWindow_.reset();
   FreeApi();
 }

@@ -368,21 +368,9 @@ int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {
 
 QApiTable Table() {
   QApiTable t;
-  t.RegisterHub = qapiRegisterHub;
-  t.UpdateDeviceList = qapiUpdateDeviceList;
-  t.HandleEvents = qapiHandleEvents;
-  t.Sleep = qapiSleep;
-  t.GetTickCount = qapiGetTickCount;
-  t.FreeAPI = qapiFreeAPI;
-  t.GetFunction = qapiGetFunction;
-  t.GetFunctionsByClass = qapiGetFunctionsByClass;
-  t.GetFunctionInfo = qapiGetFunctionInfo;
-  t.GetDevicePath = qapiGetDevicePath;
-  t.RequestOpen = qapiRequestOpen;
-  t.RequestWrite = qapiRequestWrite;
-  t.RequestReadNonBlock = qapiRequestReadNonBlock;
-  t.RequestEOF = qapiRequestEOF;
-  t.RequestClose = qapiRequestClose;
+#define QAPI_ENTRY(Name, Result, Params, Args) t.Name = qapi##Name;
+  QAPI_FUNCTIONS(QAPI_ENTRY)
+#undef QAPI_ENTRY
   return t;
 }
 

@@ -7,6 +7,13 @@
 #include "device/qapi_native.h"
 #include "qapi_standin/sim_world.h"
 
+// The exported functions; the definitions must match the one list.
+extern "C" {
+#define QAPI_STANDIN_DECLARE(Name, Result, Params, Args) Result QAPI_CALL qapi##Name Params;
+QAPI_FUNCTIONS(QAPI_STANDIN_DECLARE)
+#undef QAPI_STANDIN_DECLARE
+}
+
 namespace quarn::standin {
 
 // Environment variables the stand-in reads when it first starts.

@@ -13,6 +13,17 @@ std::unique_ptr<VisuWindowBase> Win32PluginPlatform::CreateVisuWindow() {
 
 void ShowErrorBox(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Error", 0x10); }
 
+int64_t PerformanceCounterMilliseconds() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<int64_t>(now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency);
+}
+
 void UnregisterWindowClasses(HINSTANCE instance) {
   UnregisterClassA(kVisuWindowClass, instance);
   UnregisterClassA(kDisplayClass, instance);

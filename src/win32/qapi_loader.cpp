@@ -35,21 +35,9 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
     return false;
   }
   std::string missing;
-  Bind(dll, "qapiRegisterHub", t.RegisterHub, missing);
-  Bind(dll, "qapiUpdateDeviceList", t.UpdateDeviceList, missing);
-  Bind(dll, "qapiHandleEvents", t.HandleEvents, missing);
-  Bind(dll, "qapiSleep", t.Sleep, missing);
-  Bind(dll, "qapiGetTickCount", t.GetTickCount, missing);
-  Bind(dll, "qapiFreeAPI", t.FreeAPI, missing);
-  Bind(dll, "qapiGetFunction", t.GetFunction, missing);
-  Bind(dll, "qapiGetFunctionsByClass", t.GetFunctionsByClass, missing);
-  Bind(dll, "qapiGetFunctionInfo", t.GetFunctionInfo, missing);
-  Bind(dll, "qapiGetDevicePath", t.GetDevicePath, missing);
-  Bind(dll, "qapiRequestOpen", t.RequestOpen, missing);
-  Bind(dll, "qapiRequestWrite", t.RequestWrite, missing);
-  Bind(dll, "qapiRequestReadNonBlock", t.RequestReadNonBlock, missing);
-  Bind(dll, "qapiRequestEOF", t.RequestEOF, missing);
-  Bind(dll, "qapiRequestClose", t.RequestClose, missing);
+#define QAPI_BIND(Name, Result, Params, Args) Bind(dll, "qapi" #Name, t.Name, missing);
+  QAPI_FUNCTIONS(QAPI_BIND)
+#undef QAPI_BIND
   if (!missing.empty()) {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(dll, path, MAX_PATH);

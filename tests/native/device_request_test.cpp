@@ -171,7 +171,7 @@ TEST_F(RequestTest, FindDeviceKeepsOneObjectPerDescriptor) {
   TQDevice* a = TQDevice::FindDevice(7);
   EXPECT_EQ(TQDevice::FindDevice(7), a);
   EXPECT_NE(TQDevice::FindDevice(8), a);
-  EXPECT_EQ(DeviceCacheForTests().size(), 2u);
+  EXPECT_EQ(DeviceCacheSize(), 2u);
 }
 
 // A device that never ends its answer holds a request for at most RequestTimeoutMs.

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/quarn_api.h"
+
 namespace quarn::fake {
 
 namespace {
@@ -16,18 +18,41 @@ void Put(char* area, size_t size, const std::string& text) {
   if (area) std::snprintf(area, size, "%s", text.c_str());
 }
 
+uint32_t IdOf(const QRequestHandle* h) {
+  uint32_t id = 0;
+  if (h) std::memcpy(&id, h->bytes, sizeof id);
+  return id;
+}
+
+// The open request a handle names, or a noted breach.
+OpenRequest* Find(const QRequestHandle* h, const char* call) {
+  auto it = Get().open.find(IdOf(h));
+  if (it != Get().open.end() && it->second.where == h) return &it->second;
+  Get().breaches.push_back(std::string(call) + " on a request that is not open");
+  return nullptr;
+}
+
+void NeedsHub(const char* call) {
+  if (!Get().registered) Get().breaches.push_back(std::string(call) + " with no hub registered");
+}
+
+// The scripted implementations, named as in the list of native functions.
+namespace impl {
 extern "C" {
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
   Get().calls.push_back(std::string("RegisterHub ") + hub);
   if (Get().registerResult != 0) Say(e, Get().registerMessage);
+  if (Get().registerResult == 0) Get().registered = true;
   return Get().registerResult;
 }
 int32_t QAPI_CALL UpdateDeviceList(char* e) {
   Get().calls.push_back("UpdateDeviceList");
+  NeedsHub("UpdateDeviceList");
   return Get().updateDeviceList(e);
 }
 int32_t QAPI_CALL HandleEvents(char* e) {
   Get().calls.push_back("HandleEvents");
+  NeedsHub("HandleEvents");
   return Get().handleEvents(e);
 }
 int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
@@ -39,10 +64,15 @@ int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
 int64_t QAPI_CALL GetTickCount() { return Get().now; }
 int32_t QAPI_CALL FreeAPI() {
   Get().calls.push_back("FreeAPI");
+  if (!Get().open.empty()) {
+    Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) + " request(s) open");
+  }
+  Get().registered = false;
   return 0;
 }
 int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   Get().calls.push_back(std::string("GetFunction ") + cls + " " + name);
+  NeedsHub("GetFunction");
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
     if (f.cls == cls && f.name == name) return fd;
@@ -50,9 +80,10 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   Say(e, std::string("no function ") + name);
   return -4;
 }
-int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer, int32_t size,
-                                      int32_t* needed, char*) {
+int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
+                                      int32_t size, int32_t* needed, char*) {
   Get().calls.push_back(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
+  NeedsHub("GetFunctionsByClass");
   std::vector<int32_t> after;
   bool started = previous == 0;
   for (const auto& [fd, f] : Get().functions) {
@@ -67,6 +98,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
                                   char* fourth, char* e) {
   Get().calls.push_back("GetFunctionInfo " + std::to_string(fd));
+  NeedsHub("GetFunctionInfo");
   auto it = Get().functions.find(fd);
   if (it == Get().functions.end()) {
     Say(e, "unknown descriptor");
@@ -79,9 +111,10 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
   Put(fourth, kFourthAreaSize, "fourth");
   return 0;
 }
-int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size, int32_t* needed,
-                                char* e) {
+int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
+                                int32_t* needed, char* e) {
   Get().calls.push_back("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
+  NeedsHub("GetDevicePath");
   if (Get().getDevicePath) {
     const int32_t r = Get().getDevicePath(device, e);
     if (r < 0) return r;
@@ -94,23 +127,33 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
 }
 int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   Get().calls.push_back(std::string("RequestOpen ") + root);
+  NeedsHub("RequestOpen");
   if (Get().requestOpen) {
     const int32_t r = Get().requestOpen(e);
     if (r < 0) return r;
   }
-  ++Get().opens;
+  for (const auto& [id, r] : Get().open) {
+    if (r.where == h) Get().breaches.push_back("RequestOpen over a request still open");
+  }
+  const uint32_t id = static_cast<uint32_t>(++Get().opens);
   std::memset(h->bytes, 0, sizeof h->bytes);
-  h->bytes[0] = static_cast<unsigned char>(Get().opens);
-  Get().current.clear();
+  std::memcpy(h->bytes, &id, sizeof id);
+  OpenRequest& r = Get().open[id];
+  r.where = h;
+  r.root = root;
+  r.endsAfterScript = Get().eofAfterScript;
   if (!Get().answers.empty()) {
-    Get().current = Get().answers.front();
+    r.script = Get().answers.front();
     Get().answers.pop_front();
+  } else {
+    r.script = Get().defaultAnswer;
   }
   return 0;
 }
-int32_t QAPI_CALL RequestWrite(QRequestHandle*, const char* bytes, int32_t count, char* e) {
+int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t count, char* e) {
   const std::string text(bytes, static_cast<size_t>(count));
   Get().calls.push_back("RequestWrite");
+  if (!Find(h, "RequestWrite")) return -2;
   if (Get().requestWrite) {
     const int32_t r = Get().requestWrite(text, e);
     if (r < 0) return r;
@@ -118,53 +161,54 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle*, const char* bytes, int32_t count
   Get().written.push_back(text);
   return count;
 }
-int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle*, char* buffer, int32_t max, char* e) {
+int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
   Get().calls.push_back("RequestReadNonBlock " + std::to_string(max));
-  if (Get().current.empty()) return 0;
-  const Read r = Get().current.front();
-  Get().current.pop_front();
-  if (r.bytes.empty()) {
-    if (r.count < 0) Say(e, "read failed");
-    return r.count;
+  OpenRequest* r = Find(h, "RequestReadNonBlock");
+  if (!r) return -2;
+  if (r->script.empty()) return 0;
+  const Read next = r->script.front();
+  r->script.pop_front();
+  if (next.bytes.empty()) {
+    if (next.count < 0) Say(e, "read failed");
+    return next.count;
   }
-  std::memcpy(buffer, r.bytes.data(), r.bytes.size());
-  return static_cast<int32_t>(r.bytes.size());
+  std::memcpy(buffer, next.bytes.data(), next.bytes.size());
+  return static_cast<int32_t>(next.bytes.size());
 }
-int32_t QAPI_CALL RequestEOF(QRequestHandle*, char*) {
+int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
   Get().calls.push_back("RequestEOF");
-  return Get().current.empty() && Get().eofAfterScript ? 1 : 0;
+  OpenRequest* r = Find(h, "RequestEOF");
+  if (!r) return -2;
+  return r->script.empty() && r->endsAfterScript ? 1 : 0;
 }
-int32_t QAPI_CALL RequestClose(QRequestHandle*, char* e) {
+int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
   Get().calls.push_back(std::string("RequestClose") + (e ? " with area" : ""));
   ++Get().closes;
+  if (Find(h, "RequestClose")) Get().open.erase(IdOf(h));
   return 0;
 }
 }  // extern "C"
+}  // namespace impl
+
+int64_t SystemClock() { return g_fake ? g_fake->now : 0; }
 
 }  // namespace
 
 Qapi& Get() { return *g_fake; }
 
+QApiTable Table() {
+  QApiTable t;
+#define FAKE_ENTRY(Name, Result, Params, Args) t.Name = impl::Name;
+  QAPI_FUNCTIONS(FAKE_ENTRY)
+#undef FAKE_ENTRY
+  return t;
+}
+
 Qapi& Install() {
   delete g_fake;
   g_fake = new Qapi();
-  QApiTable t;
-  t.RegisterHub = RegisterHub;
-  t.UpdateDeviceList = UpdateDeviceList;
-  t.HandleEvents = HandleEvents;
-  t.Sleep = Sleep;
-  t.GetTickCount = GetTickCount;
-  t.FreeAPI = FreeAPI;
-  t.GetFunction = GetFunction;
-  t.GetFunctionsByClass = GetFunctionsByClass;
-  t.GetFunctionInfo = GetFunctionInfo;
-  t.GetDevicePath = GetDevicePath;
-  t.RequestOpen = RequestOpen;
-  t.RequestWrite = RequestWrite;
-  t.RequestReadNonBlock = RequestReadNonBlock;
-  t.RequestEOF = RequestEOF;
-  t.RequestClose = RequestClose;
-  SetNativeApi(t);
+  SetNativeApi(Table());
+  SetSystemClock(SystemClock);
   return *g_fake;
 }
 

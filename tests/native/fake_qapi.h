@@ -1,5 +1,7 @@
 // A scripted native library with a clock of its own, for tests where the exact sequence of
-// native calls matters. Every call is logged; each function's behaviour can be replaced.
+// native calls matters. Every call is logged; each function's behaviour can be replaced. It
+// also keeps the rules a real library would enforce (one open request per handle, nothing
+// used after it is closed, nothing open when the library is freed) and notes each breach.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -23,6 +25,15 @@ struct Read {
   std::string bytes;
   int32_t count = 0;  // used when bytes is empty: 0 = nothing yet, negative = failure
 };
+using Script = std::deque<Read>;
+
+// One request the library opened and has not closed yet.
+struct OpenRequest {
+  const QRequestHandle* where = nullptr;  // the caller's handle record
+  std::string root;
+  Script script;
+  bool endsAfterScript = true;
+};
 
 struct Qapi {
   int64_t now = 1000;  // milliseconds; each native sleep advances it by its argument
@@ -41,18 +52,25 @@ struct Qapi {
   std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
   int32_t registerResult = 0;
   std::string registerMessage;
-  // Reads of each opened request, in order of opening; an exhausted script ends the answer.
-  std::deque<std::deque<Read>> answers;
+  // Reads of each opened request, in order of opening; when none is left, defaultAnswer.
+  // An exhausted script ends the answer.
+  std::deque<Script> answers;
+  Script defaultAnswer;
+  bool eofAfterScript = true;  // false: once its reads run out, an answer never ends
   // Requests that were written, as sent, and the opens and closes seen.
   std::vector<std::string> written;
   int opens = 0, closes = 0;
-  std::deque<Read> current;
-  bool eofAfterScript = true;  // false: once its reads run out, the answer never ends
+  std::map<uint32_t, OpenRequest> open;  // by handle id
+  bool registered = true;                // false after FreeAPI until a hub is registered
+  std::vector<std::string> breaches;     // rules of the native library the caller broke
 };
 
 Qapi& Get();
-// Starts a fresh fake and puts its table in place of the native library.
+// Starts a fresh fake and puts its table in place of the native library; the fake's clock is
+// also the system clock of the library's waits.
 Qapi& Install();
+// The fake's table, for wrapping.
+QApiTable Table();
 // Calls whose log line starts with this prefix.
 int Count(const std::string& prefix);
 

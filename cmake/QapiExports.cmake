@@ -1,0 +1,23 @@
+# quarn_qapi_def(OUT_FILE LIBRARY_NAME [WITHOUT Name...]): writes a module-definition file that
+# exports the native functions of the one list in src/device/qapi_native.h, undecorated, so
+# the stand-in's exports cannot drift from the functions the loader binds.
+function(quarn_qapi_def out library)
+  cmake_parse_arguments(ARG "" "" "WITHOUT" ${ARGN})
+  set(header ${PROJECT_SOURCE_DIR}/src/device/qapi_native.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(READ ${header} source)
+  string(REGEX MATCHALL "\n  X\\([A-Za-z]+," entries "${source}")
+  set(text "LIBRARY ${library}\nEXPORTS\n")
+  set(count 0)
+  foreach(entry ${entries})
+    string(REGEX REPLACE "\n  X\\(([A-Za-z]+)," "\\1" name "${entry}")
+    math(EXPR count "${count} + 1")
+    if(NOT name IN_LIST ARG_WITHOUT)
+      string(APPEND text "    qapi${name}\n")
+    endif()
+  endforeach()
+  if(NOT count EQUAL 15)
+    message(FATAL_ERROR "${header}: found ${count} native functions in QAPI_FUNCTIONS, expected 15")
+  endif()
+  file(CONFIGURE OUTPUT ${out} CONTENT "${text}")
+endfunction()

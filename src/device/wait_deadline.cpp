@@ -1,0 +1,47 @@
+#include "device/wait_deadline.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "device/quarn_api.h"
+
+namespace quarn {
+
+namespace {
+
+int64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+SystemClock g_systemClock = SteadyMilliseconds;
+std::optional<WaitDeadline> g_budget;
+
+}  // namespace
+
+void SetSystemClock(SystemClock clock) { g_systemClock = clock ? clock : SteadyMilliseconds; }
+
+int64_t SystemMilliseconds() { return g_systemClock(); }
+
+WaitDeadline::WaitDeadline(int64_t ms)
+    : nativeEnd_(TickCount() + ms),
+      systemEnd_(SystemMilliseconds() + ms),
+      maxSleeps_(std::max<int64_t>(ms, 1)) {}
+
+bool WaitDeadline::Passed() const {
+  return TickCount() >= nativeEnd_ || SystemMilliseconds() >= systemEnd_ ||
+         sleeps_ >= maxSleeps_ || pieces_ >= kMaxPieces;
+}
+
+CallbackWaitBudget::CallbackWaitBudget() : owner_(!g_budget) {
+  if (owner_) g_budget.emplace(RequestTimeoutMs);
+}
+
+CallbackWaitBudget::~CallbackWaitBudget() {
+  if (owner_) g_budget.reset();
+}
+
+WaitDeadline* ActiveWaitBudget() { return g_budget ? &*g_budget : nullptr; }
+
+}  // namespace quarn
