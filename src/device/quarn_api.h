@@ -98,9 +98,11 @@ class TQDevice {
   enum class Poll { Ended, Failed, Bytes, Nothing };
   // One look at the open request: the end, a read failure (both close it), bytes or nothing.
   Poll PollOnce();
-  // Reads the open request's answer, waiting for more 1 ms at a time only while `wait` and
-  // the deadline allow; true when the request has ended (and is closed).
-  bool ReadAnswer(WaitDeadline& deadline, bool wait);
+  // Reads the open request's answer, at most maxPieces pieces of it, waiting for more 1 ms at
+  // a time only while `wait` and the deadline allow; true when the request has ended (and is
+  // closed). gotBytes, if given, is set when a piece came.
+  bool ReadAnswer(WaitDeadline& deadline, bool wait, int maxPieces = INT32_MAX,
+                  bool* gotBytes = nullptr);
   // Closes the open request unanswered: the callback hears a timeout, and the device is not
   // waited for again until one of its answers ends.
   void GiveUp();

@@ -13,9 +13,11 @@ std::vector<std::unique_ptr<TQDevice>>* DeviceCache = nullptr;
 
 constexpr int32_t kReadMax = 512;
 constexpr int32_t kMaxPathSize = 4096;
-// Once the wait is over, an answer that keeps coming is still read this far (32 KB), so an
+// Once the wait is over, an answer that keeps coming is still read this far (4 KB), so an
 // answer already complete is read to its end but one that never ends cannot hold the caller.
-constexpr int kPiecesPastDeadline = 64;
+constexpr int kPiecesPastDeadline = 8;
+// What one device may read in its turn while the library is being released.
+constexpr int kPiecesPerTurn = 8;
 
 std::string ReadCountError(int32_t count) {
   return "qapi.dll reported " + std::to_string(count) + " bytes read into a " +
@@ -129,7 +131,8 @@ TQDevice::Poll TQDevice::PollOnce() {
   return Poll::Bytes;
 }
 
-bool TQDevice::ReadAnswer(WaitDeadline& deadline, bool wait) {
+bool TQDevice::ReadAnswer(WaitDeadline& deadline, bool wait, int maxPieces, bool* gotBytes) {
+  int pieces = 0;
   int piecesPastDeadline = 0;
   for (;;) {
     switch (PollOnce()) {
@@ -139,7 +142,9 @@ bool TQDevice::ReadAnswer(WaitDeadline& deadline, bool wait) {
       case Poll::Failed:
         return true;
       case Poll::Bytes:
+        if (gotBytes) *gotBytes = true;
         deadline.CountPiece();
+        if (++pieces >= maxPieces) return false;
         if (deadline.Passed() && ++piecesPastDeadline > kPiecesPastDeadline) return false;
         break;
       case Poll::Nothing:
@@ -181,13 +186,19 @@ void FreeApi() {
     // already given up on have only what has arrived read.
     WaitDeadline own(RequestTimeoutMs);
     WaitDeadline& deadline = ActiveWaitBudget() ? *ActiveWaitBudget() : own;
+    // The devices take turns, a few pieces each, so one that keeps sending cannot take the
+    // whole deadline from the others; the wait sleeps only when nothing came in a turn.
     for (;;) {
-      bool waiting = false;
+      bool waiting = false, gotBytes = false;
       for (const auto& d : *DeviceCache) {
         if (!(d->Flags & TQDevice::PendingRequest)) continue;
-        if (!d->ReadAnswer(deadline, false) && !(d->Flags & TQDevice::Unanswered)) waiting = true;
+        if (!d->ReadAnswer(deadline, false, kPiecesPerTurn, &gotBytes) &&
+            !(d->Flags & TQDevice::Unanswered)) {
+          waiting = true;
+        }
       }
       if (!waiting || deadline.Passed()) break;
+      if (gotBytes) continue;
       std::string ignored;
       SleepWithEvents(1, ignored);
       deadline.CountSleep();

@@ -5,7 +5,8 @@
 namespace quarn {
 
 // Each callback that can wait for devices does so within one budget, so the player's thread
-// is never held for much more than RequestTimeoutMs, however many devices fail at once.
+// is never held for much more than RequestTimeoutMs, however many devices fail at once
+// (FreeApi, all that Quit waits in, keeps one deadline of its own).
 
 int QuarnPlugin::VisInit(const SpectrumData& spectrum) {
   CallbackWaitBudget budget;
@@ -30,7 +31,6 @@ int QuarnPlugin::VisRender(const SpectrumData& spectrum) {
 }
 
 void QuarnPlugin::VisQuit() {
-  CallbackWaitBudget budget;
   visuWindow_.reset();
   FreeApi();
 }

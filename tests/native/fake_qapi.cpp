@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "device/quarn_api.h"
 
@@ -16,6 +17,16 @@ void Say(char* errmsg, const std::string& text) {
 }
 void Put(char* area, size_t size, const std::string& text) {
   if (area) std::snprintf(area, size, "%s", text.c_str());
+}
+
+// Logs a call; a caller that never stops calling is stopped here, so a test fails instead of
+// hanging.
+void Log(std::string call) {
+  Qapi& q = Get();
+  if (q.callLimit > 0 && q.calls.size() >= q.callLimit) {
+    throw std::runtime_error("more than " + std::to_string(q.callLimit) + " native calls, the last " + call);
+  }
+  q.calls.push_back(std::move(call));
 }
 
 uint32_t IdOf(const QRequestHandle* h) {
@@ -40,30 +51,30 @@ void NeedsHub(const char* call) {
 namespace impl {
 extern "C" {
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
-  Get().calls.push_back(std::string("RegisterHub ") + hub);
+  Log(std::string("RegisterHub ") + hub);
   if (Get().registerResult != 0) Say(e, Get().registerMessage);
   if (Get().registerResult == 0) Get().registered = true;
   return Get().registerResult;
 }
 int32_t QAPI_CALL UpdateDeviceList(char* e) {
-  Get().calls.push_back("UpdateDeviceList");
+  Log("UpdateDeviceList");
   NeedsHub("UpdateDeviceList");
   return Get().updateDeviceList(e);
 }
 int32_t QAPI_CALL HandleEvents(char* e) {
-  Get().calls.push_back("HandleEvents");
+  Log("HandleEvents");
   NeedsHub("HandleEvents");
   return Get().handleEvents(e);
 }
 int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
-  Get().calls.push_back("Sleep " + std::to_string(ms));
+  Log("Sleep " + std::to_string(ms));
   if (Get().sleep) return Get().sleep(ms, e);
   Get().now += ms;
   return 0;
 }
 int64_t QAPI_CALL GetTickCount() { return Get().now; }
 int32_t QAPI_CALL FreeAPI() {
-  Get().calls.push_back("FreeAPI");
+  Log("FreeAPI");
   if (!Get().open.empty()) {
     Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) + " request(s) open");
   }
@@ -71,7 +82,7 @@ int32_t QAPI_CALL FreeAPI() {
   return 0;
 }
 int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
-  Get().calls.push_back(std::string("GetFunction ") + cls + " " + name);
+  Log(std::string("GetFunction ") + cls + " " + name);
   NeedsHub("GetFunction");
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
@@ -82,7 +93,7 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
 }
 int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
                                       int32_t size, int32_t* needed, char*) {
-  Get().calls.push_back(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
+  Log(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
   NeedsHub("GetFunctionsByClass");
   std::vector<int32_t> after;
   bool started = previous == 0;
@@ -97,7 +108,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
 }
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
                                   char* fourth, char* e) {
-  Get().calls.push_back("GetFunctionInfo " + std::to_string(fd));
+  Log("GetFunctionInfo " + std::to_string(fd));
   NeedsHub("GetFunctionInfo");
   auto it = Get().functions.find(fd);
   if (it == Get().functions.end()) {
@@ -113,7 +124,7 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
 }
 int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
                                 int32_t* needed, char* e) {
-  Get().calls.push_back("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
+  Log("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
   NeedsHub("GetDevicePath");
   if (Get().getDevicePath) {
     const int32_t r = Get().getDevicePath(device, e);
@@ -126,7 +137,7 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
   return 0;
 }
 int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
-  Get().calls.push_back(std::string("RequestOpen ") + root);
+  Log(std::string("RequestOpen ") + root);
   NeedsHub("RequestOpen");
   if (Get().requestOpen) {
     const int32_t r = Get().requestOpen(e);
@@ -141,8 +152,12 @@ int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   OpenRequest& r = Get().open[id];
   r.where = h;
   r.root = root;
-  r.endsAfterScript = Get().eofAfterScript;
-  if (!Get().answers.empty()) {
+  r.endsAfterScript = Get().eofAfterScript && !Get().silentRoots.count(root);
+  r.streams = Get().streamingRoots.count(root) > 0;
+  r.readableAt = Get().now + Get().answerLatencyMs;
+  if (Get().silentRoots.count(root)) {
+    r.script.clear();
+  } else if (!Get().answers.empty()) {
     r.script = Get().answers.front();
     Get().answers.pop_front();
   } else {
@@ -152,19 +167,27 @@ int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
 }
 int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t count, char* e) {
   const std::string text(bytes, static_cast<size_t>(count));
-  Get().calls.push_back("RequestWrite");
-  if (!Find(h, "RequestWrite")) return -2;
+  Log("RequestWrite");
+  OpenRequest* open = Find(h, "RequestWrite");
+  if (!open) return -2;
   if (Get().requestWrite) {
     const int32_t r = Get().requestWrite(text, e);
     if (r < 0) return r;
   }
   Get().written.push_back(text);
+  Get().writtenTo.emplace_back(open->root, text);
   return count;
 }
 int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
-  Get().calls.push_back("RequestReadNonBlock " + std::to_string(max));
+  Log("RequestReadNonBlock " + std::to_string(max));
   OpenRequest* r = Find(h, "RequestReadNonBlock");
   if (!r) return -2;
+  if (Get().now < r->readableAt) return 0;
+  if (r->streams) {
+    Get().now += 1;
+    std::memset(buffer, 'x', static_cast<size_t>(max));
+    return max;
+  }
   if (r->script.empty()) return 0;
   const Read next = r->script.front();
   r->script.pop_front();
@@ -176,15 +199,20 @@ int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t m
   return static_cast<int32_t>(next.bytes.size());
 }
 int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
-  Get().calls.push_back("RequestEOF");
+  Log("RequestEOF");
   OpenRequest* r = Find(h, "RequestEOF");
   if (!r) return -2;
-  return r->script.empty() && r->endsAfterScript ? 1 : 0;
+  if (Get().now < r->readableAt) return 0;
+  return r->script.empty() && r->endsAfterScript && !r->streams ? 1 : 0;
 }
 int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
-  Get().calls.push_back(std::string("RequestClose") + (e ? " with area" : ""));
+  Log(std::string("RequestClose") + (e ? " with area" : ""));
   ++Get().closes;
-  if (Find(h, "RequestClose")) Get().open.erase(IdOf(h));
+  if (OpenRequest* r = Find(h, "RequestClose")) {
+    const bool ended = r->script.empty() && r->endsAfterScript && !r->streams;
+    ++(ended ? Get().closedComplete : Get().closedCut)[r->root];
+    Get().open.erase(IdOf(h));
+  }
   return 0;
 }
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,14 @@ struct OpenRequest {
   std::string root;
   Script script;
   bool endsAfterScript = true;
+  bool streams = false;  // sends full pieces for ever, one a millisecond
+  int64_t readableAt = 0;  // nothing of the answer arrives before this time
 };
 
 struct Qapi {
   int64_t now = 1000;  // milliseconds; each native sleep advances it by its argument
   std::vector<std::string> calls;
+  size_t callLimit = 0;  // more logged calls than this throw (0: no limit)
 
   std::map<int32_t, Function> functions;  // by descriptor, in enumeration order
   // Device descriptor -> root serial and sub-path of the path query.
@@ -56,9 +60,15 @@ struct Qapi {
   // An exhausted script ends the answer.
   std::deque<Script> answers;
   Script defaultAnswer;
+  int64_t answerLatencyMs = 0;  // from the open to the first byte of each answer
   bool eofAfterScript = true;  // false: once its reads run out, an answer never ends
+  std::set<std::string> silentRoots;     // devices reached through these never answer
+  std::set<std::string> streamingRoots;  // ... or keep sending without an end
+  // Requests closed after their answer ended, and closed before that, by root.
+  std::map<std::string, int> closedComplete, closedCut;
   // Requests that were written, as sent, and the opens and closes seen.
   std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> writtenTo;  // root, request
   int opens = 0, closes = 0;
   std::map<uint32_t, OpenRequest> open;  // by handle id
   bool registered = true;                // false after FreeAPI until a hub is registered

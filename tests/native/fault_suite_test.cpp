@@ -1,0 +1,385 @@
+// The plug-in's callbacks over a misbehaving native library: every native function failing
+// at every one of its calls in a session (start, frames, stop, start, frames, stop), and the
+// faults that once held the player. After each run: no callback waited past its bound (on the
+// fake library's own clock, so nothing here is timed), the library was used as it must be (no
+// request opened over an open one, none left open when the library is freed), and a clean
+// start afterwards does exactly what a clean start does.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <stdexcept>
+
+#include "device_fixture.h"
+#include "fake_qapi.h"
+#include "fault_table.h"
+#include "plugin/quarn_plugin.h"
+#include "visualizer/visualizer.h"
+
+namespace quarn {
+namespace {
+
+using fault::Fault;
+using fault::Kind;
+using F = QApiFunction;
+using fake::Script;
+
+// A visualizer window without a toolkit: the real renderer, on a small bitmap to keep the
+// thousands of runs quick.
+class BitmapWindow final : public VisuWindowBase, private VisuView {
+ public:
+  BitmapWindow() : visualizer_(*this, TickCount) { visualizer_.FormCreate(); }
+  void DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) override {
+    visualizer_.DrawFrame(spectrum, leds, firstFrame);
+  }
+
+ private:
+  int32_t DisplayWidth() const override { return 48; }
+  int32_t DisplayHeight() const override { return 8; }
+  void SetPanelText(int32_t, const std::string&) override {}
+  void BitmapChanged() override {}
+  Visualizer visualizer_;
+};
+
+class BitmapPlatform final : public PluginPlatform {
+ public:
+  std::unique_ptr<VisuWindowBase> CreateVisuWindow() override { return std::make_unique<BitmapWindow>(); }
+  void ShowAbout() override {}
+};
+
+int g_boxes = 0;
+void CountBox(const std::string&) { ++g_boxes; }
+
+// The bound of one callback: the shared wait budget and the last 1 ms sleep.
+constexpr int64_t kCallbackBoundMs = RequestTimeoutMs + 2;
+constexpr int kFrames = 3;
+const char* const kRoots[] = {"QRN-A", "QRN-B", "QRN-C"};
+
+struct Callback {
+  std::string name;
+  int64_t elapsedMs = 0;  // on the fake's clock, which only its sleeps (and reads) move
+  int sleeps = 0;
+  std::vector<std::string> calls;
+  size_t writes = 0;
+};
+
+class FaultSuite : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    Build();
+  }
+  // Three modules with two LEDs each, every answer arriving a millisecond after its request.
+  void Build() {
+    for (int d = 1; d <= 3; ++d) {
+      const std::string serial = kRoots[d - 1];
+      AddModule(256 * d, d, serial);
+      AddLed(256 * d + 1, d, serial, 1);
+      AddLed(256 * d + 2, d, serial, 2);
+    }
+    fake->registered = false;
+    fake->defaultAnswer = {{"HTTP/1.1 200 OK\r\n\r\n{}"}};
+    fake->answerLatencyMs = 1;
+  }
+  // A fresh library, as after loading the DLL again.
+  void Restart() {
+    TearDown();
+    fake = &fake::Install();
+    ExceptionsDisabled = false;
+    Build();
+    log.clear();
+  }
+  template <typename Body>
+  void Timed(const std::string& name, Body body) {
+    for (int f = 0; f < kQApiFunctionCount; ++f) firstCalls[f].push_back(fault::Calls(static_cast<F>(f)) + 1);
+    fake->calls.clear();
+    const int64_t start = fake->now;
+    const size_t written = fake->written.size();
+    fake->callLimit = 100000;
+    try {
+      body();
+    } catch (const std::exception& e) {
+      fake->callLimit = 0;
+      throw std::runtime_error(name + ": " + e.what());
+    }
+    fake->callLimit = 0;
+    Callback c;
+    c.name = name;
+    c.elapsedMs = fake->now - start;
+    c.sleeps = fake::Count("Sleep ");
+    c.calls = fake->calls;
+    c.writes = fake->written.size() - written;
+    log.push_back(c);
+  }
+  void Session(QuarnPlugin& plugin, int frames = kFrames) {
+    SpectrumData spectrum = {};
+    Timed("Init", [&] { plugin.VisInit(spectrum); });
+    for (int i = 0; i < frames; ++i) {
+      fake->now += 33;  // the host's frame delay
+      std::memset(spectrum, 40 * i, sizeof spectrum);
+      Timed("Render", [&] { EXPECT_EQ(plugin.VisRender(spectrum), 0); });
+    }
+    Timed("Quit", [&] { plugin.VisQuit(); });
+  }
+  // Whether every callback so far kept its bound; says which did not.
+  std::string OverBound(int64_t boundMs = kCallbackBoundMs) const {
+    std::string over;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i].elapsedMs > boundMs || log[i].sleeps > kCallbackBoundMs) {
+        over += log[i].name + " #" + std::to_string(i) + " took " + std::to_string(log[i].elapsedMs) +
+                " ms, " + std::to_string(log[i].sleeps) + " sleeps; ";
+      }
+    }
+    return over;
+  }
+  // Two sessions with the faults, then a clean one; returns the clean session's callbacks.
+  std::vector<Callback> RunWith(const std::vector<Fault>& faults) {
+    SetNativeApi(fault::Wrap(fake::Table(), faults));
+    {
+      QuarnPlugin plugin(platform, CountBox);
+      Session(plugin);
+      Session(plugin);
+      SetNativeApi(fake::Table());
+      const size_t before = log.size();
+      Session(plugin);
+      return std::vector<Callback>(log.begin() + static_cast<long>(before), log.end());
+    }
+  }
+  BitmapPlatform platform;
+  std::vector<Callback> log;
+  // For each function, the number of its first call in each callback so far.
+  std::array<std::vector<int>, kQApiFunctionCount> firstCalls;
+};
+
+// What a clean session must repeat exactly: every write in order, every native call of the
+// start and the frames in order, and those of the stop in any order (it visits the devices
+// in the order the library first met them).
+void ExpectSameSession(const std::vector<Callback>& clean, const std::vector<Callback>& baseline,
+                       const std::string& what) {
+  ASSERT_EQ(clean.size(), baseline.size()) << what;
+  for (size_t i = 0; i < clean.size(); ++i) {
+    std::vector<std::string> a = clean[i].calls, b = baseline[i].calls;
+    if (clean[i].name == "Quit") {
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+    }
+    EXPECT_EQ(a, b) << what << ": " << clean[i].name << " #" << i;
+  }
+}
+
+// The misbehaviours of a broken library, each with the function it strikes.
+const std::pair<Kind, F> kMisbehaviours[] = {
+    {Kind::ReadTooMany, F::RequestReadNonBlock}, {Kind::EndlessBytes, F::RequestReadNonBlock},
+    {Kind::NeverEnds, F::RequestEOF},            {Kind::ClockStops, F::GetTickCount},
+    {Kind::ClockJumpsBack, F::GetTickCount},     {Kind::ListRepeats, F::GetFunctionsByClass},
+    {Kind::PathSizeNegative, F::GetDevicePath},  {Kind::PathSizeHuge, F::GetDevicePath},
+};
+
+TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanStart) {
+  // The clean run: how often each function is called, and what a clean start does.
+  const std::vector<Callback> baseline = RunWith({});
+  ASSERT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+  ASSERT_GT(fault::Calls(F::RequestWrite), 0);
+
+  // Each function fails once at each of its calls in the two sessions, and for good from its
+  // first call in each callback on, also with a message that fills the whole error area; each
+  // misbehaviour strikes once, and for good, from each callback on.
+  std::vector<Fault> faults;
+  auto starts = [&](F f) {
+    std::vector<int> k = firstCalls[static_cast<size_t>(f)];
+    k.resize(k.size() / 3 * 2);  // the faulty sessions, not the clean one
+    k.erase(std::unique(k.begin(), k.end()), k.end());
+    if (!k.empty() && k.back() > fault::Calls(f)) k.pop_back();
+    return k;
+  };
+  for (int i = 0; i < kQApiFunctionCount; ++i) {
+    const F f = static_cast<F>(i);
+    for (int k = 1; k <= fault::Calls(f); ++k) faults.push_back({f, k, Kind::Fail, false});
+    for (int k : starts(f)) {
+      faults.push_back({f, k, Kind::Fail, true});
+      faults.push_back({f, k, Kind::FailUnterminated, true});
+    }
+  }
+  for (const auto& [kind, f] : kMisbehaviours) {
+    for (int k : starts(f)) {
+      faults.push_back({f, k, kind, false});
+      faults.push_back({f, k, kind, true});
+    }
+  }
+
+  int runs = 0;
+  for (const Fault& fault : faults) {
+    Restart();
+    const std::string what = fault::Describe(fault);
+    std::vector<Callback> clean;
+    try {
+      clean = RunWith({fault});
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << what << ": " << e.what();
+      return;
+    }
+    ++runs;
+    EXPECT_EQ(OverBound(), "") << what;
+    EXPECT_TRUE(fake->breaches.empty()) << what << ": " << fake->breaches.front();
+    ExpectSameSession(clean, baseline, what);
+    if (HasFailure()) return;  // one fault's story is enough to read
+  }
+  EXPECT_GT(runs, 1500);
+}
+
+// ---- The faults that once held the player, one case each --------------------------------
+
+class HeldPlayer : public FaultSuite {
+ protected:
+  // Writes each root received, in order.
+  std::vector<std::string> WritesTo(const std::string& root) const {
+    std::vector<std::string> out;
+    for (const auto& [r, text] : fake->writtenTo) {
+      if (r == root) out.push_back(text);
+    }
+    return out;
+  }
+  SpectrumData spectrum = {};
+};
+
+TEST_F(HeldPlayer, DevicesThatStopAnsweringAtOnceCostOneBudgetThenNothingAndResumeByThemselves) {
+  auto frame = [&](QuarnPlugin& plugin) {
+    fake->now += 33;
+    Timed("Render", [&] { plugin.VisRender(spectrum); });
+  };
+  // What the answering device receives, and what a frame costs, when all answer.
+  {
+    QuarnPlugin plugin(platform, CountBox);
+    Timed("Init", [&] { plugin.VisInit(spectrum); });
+    for (int i = 0; i < 6; ++i) frame(plugin);
+    Timed("Quit", [&] { plugin.VisQuit(); });
+  }
+  const std::vector<std::string> healthy = WritesTo("QRN-C");
+  const int64_t healthyFrameMs = log[1].elapsedMs;
+
+  for (const bool fromTheStart : {true, false}) {
+    SCOPED_TRACE(fromTheStart ? "silent from the start" : "silent from the first frame");
+    Restart();
+    if (fromTheStart) fake->silentRoots = {"QRN-A", "QRN-B"};
+    QuarnPlugin plugin(platform, CountBox);
+    Timed("Init", [&] { plugin.VisInit(spectrum); });
+    fake->silentRoots = {"QRN-A", "QRN-B"};
+    for (int i = 0; i < 3; ++i) frame(plugin);
+    EXPECT_EQ(OverBound(), "");
+    // The first callback that meets them waits once for both; later frames do not wait for
+    // them, and they are still written to.
+    const size_t first = fromTheStart ? 0 : 1;
+    EXPECT_GE(log[first].elapsedMs, RequestTimeoutMs);
+    for (size_t i = first + 1; i < log.size(); ++i) {
+      EXPECT_LE(log[i].elapsedMs, healthyFrameMs) << i;
+      EXPECT_EQ(log[i].writes, 6u) << i;
+    }
+    // They answer again: their answers are read, and they are waited for as before.
+    fake->silentRoots.clear();
+    const int endedBefore = fake->closedComplete["QRN-A"];
+    for (int i = 0; i < 3; ++i) frame(plugin);
+    EXPECT_GT(fake->closedComplete["QRN-A"], endedBefore);
+    EXPECT_EQ(log.back().elapsedMs, healthyFrameMs);
+    Timed("Quit", [&] { plugin.VisQuit(); });
+    EXPECT_EQ(OverBound(), "");
+    EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+    // The device that kept answering received exactly what it does when all answer.
+    EXPECT_EQ(WritesTo("QRN-C"), healthy);
+  }
+}
+
+TEST_F(HeldPlayer, AnswersThatNeverEndAtQuitShareOneDeadlineAndCompleteOnesAreReadToTheirEnd) {
+  QuarnPlugin plugin(platform, CountBox);
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  Timed("Render", [&] { plugin.VisRender(spectrum); });
+  // Two of the three devices keep sending without ever ending their answers; the third has
+  // sent a long answer (10 KB) that does end.
+  for (auto& [id, request] : fake->open) {
+    request.streams = request.root != "QRN-C";
+    if (!request.streams) request.script = Script(20, {std::string(512, 'c')});
+  }
+  const int endedBefore = fake->closedComplete["QRN-C"];
+  Timed("Quit", [&] { plugin.VisQuit(); });
+  // One deadline in all, plus the few pieces read from each once it has passed.
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 2 * 8 + 2);
+  EXPECT_EQ(fake->closedComplete["QRN-C"], endedBefore + 1);
+  EXPECT_EQ(fake->closedCut["QRN-A"] + fake->closedCut["QRN-B"], 2);
+  EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+}
+
+TEST_F(HeldPlayer, OnceAFrameHasSpentItsBudgetCompleteAnswersAreStillReadAndEndlessOnesCut) {
+  QuarnPlugin plugin(platform, CountBox);
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  // B keeps sending and spends the frame's budget; A stops answering; C's answer has come.
+  for (auto& [id, request] : fake->open) {
+    if (request.root == "QRN-B") request.streams = true;
+    if (request.root == "QRN-C") request.script = Script(3, {std::string(512, 'c')});
+  }
+  fake->silentRoots = {"QRN-A"};
+  const int cEnded = fake->closedComplete["QRN-C"];
+  fake->now += 33;
+  Timed("Render", [&] { plugin.VisRender(spectrum); });
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 8 + 2);
+  EXPECT_EQ(fake->closedComplete["QRN-C"], cEnded + 1);
+  // B's endless answer, and its next one, which a device given up on is not waited for.
+  EXPECT_EQ(fake->closedCut["QRN-B"], 2);
+  EXPECT_EQ(log.back().writes, 6u);
+  plugin.VisQuit();
+  EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+}
+
+TEST_F(HeldPlayer, ARepeatingListOrOneLedInTwoLetterCasesEndsTheWalk) {
+  struct {
+    const char* what;
+    std::vector<Fault> faults;
+    bool caseTwin;
+    size_t leds;
+  } cases[] = {
+      {"a, b, a, ...", {{F::GetFunctionsByClass, 3, Kind::ListRepeats, true}}, false, 2},
+      {"a, a, ...", {{F::GetFunctionsByClass, 2, Kind::ListRepeats, true}}, false, 1},
+      {"an id twice in two cases", {}, true, 6},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    if (c.caseTwin) fake->functions[3 * 256 + 3] = {"ColorLed", "qrn-c.COLORLED2", 3, "qrn-c", "COLORLED2"};
+    SetNativeApi(fault::Wrap(fake::Table(), c.faults));
+    QuarnPlugin plugin(platform, CountBox);
+    Timed("Init", [&] { EXPECT_EQ(plugin.VisInit(spectrum), 0); });
+    ASSERT_NE(plugin.Leds(), nullptr) << c.what;
+    EXPECT_EQ(plugin.Leds()->size(), c.leds) << c.what;
+    std::vector<const TQColorLed*> leds(plugin.Leds()->begin(), plugin.Leds()->end());
+    std::sort(leds.begin(), leds.end());
+    EXPECT_EQ(std::adjacent_find(leds.begin(), leds.end()), leds.end()) << c.what << ": an LED twice";
+    plugin.VisQuit();
+  }
+}
+
+int64_t StoppedSystemClock() { return 5; }
+
+TEST_F(HeldPlayer, ANativeClockThatStopsOrJumpsCannotHoldACallback) {
+  struct {
+    const char* what;
+    Kind kind;
+    bool systemClockStops;
+    int32_t sleepMs;  // what a native "1 ms" sleep takes
+  } cases[] = {
+      {"native clock stops", Kind::ClockStops, false, 1},
+      {"native clock jumps back", Kind::ClockJumpsBack, false, 1},
+      // The system clock ends the wait first: a thousand of these sleeps are 16 s.
+      {"native clock stops, coarse sleeps", Kind::ClockStops, false, 16},
+      {"both clocks stop", Kind::ClockStops, true, 1},
+  };
+  for (const auto& c : cases) {
+    Restart();
+    if (c.systemClockStops) SetSystemClock(StoppedSystemClock);
+    fake->sleep = [ms = c.sleepMs](int32_t, char*) { return fake::Get().now += ms, 0; };
+    fake->silentRoots = {"QRN-B"};  // something to wait for
+    QuarnPlugin plugin(platform, CountBox);
+    SetNativeApi(fault::Wrap(fake::Table(), {{F::GetTickCount, 1, c.kind, true}}));
+    Session(plugin);
+    EXPECT_EQ(OverBound(RequestTimeoutMs + 2 * c.sleepMs), "") << c.what;
+    EXPECT_TRUE(fake->breaches.empty()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace quarn
