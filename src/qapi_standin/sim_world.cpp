@@ -36,14 +36,24 @@ bool ValidSerial(const std::string& s) {
   return true;
 }
 
-bool ToInt(const std::string& text, int32_t& out) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (*end || v < INT32_MIN || v > INT32_MAX) return false;
+// A whole decimal number, every byte of the text included (a NUL is not a digit), within
+// [low, high]; the same on 32- and 64-bit long.
+bool ToInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
+  if (text.empty() || text.size() > 12) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  if (i == text.size()) return false;
+  int64_t v = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + (text[i] - '0');
+  }
+  if (text[0] == '-') v = -v;
+  if (v < low || v > high) return false;
   out = static_cast<int32_t>(v);
   return true;
 }
+
+bool ToInt(const std::string& text, int32_t& out) { return ToInt(text, INT32_MIN, INT32_MAX, out); }
 
 // A colour value as the library writes it ("0x" and hex digits) or plain decimal.
 bool ParseColour(const std::string& v, uint32_t& out) {
@@ -59,7 +69,7 @@ bool ParseColour(const std::string& v, uint32_t& out) {
     return true;
   }
   int32_t d = 0;
-  if (!ToInt(v, d) || d < 0) return false;
+  if (!ToInt(v, 0, INT32_MAX, d)) return false;
   out = static_cast<uint32_t>(d);
   return true;
 }
@@ -98,6 +108,87 @@ SimConfig DefaultConfig() {
   return c;
 }
 
+namespace {
+
+// The numeric options of a device line and the values each takes.
+struct NumericOption {
+  const char* name;
+  int32_t low, high;
+  const char* unit;
+};
+constexpr NumericOption kNumericOptions[] = {
+    {"leds", 0, 64, "colour LEDs"},
+    {"latency", 0, 60000, "ms"},
+    {"appear-after", 0, 1000000, "device-list refreshes"},
+    {"disappear-after", 0, 1000000, "device-list refreshes"},
+    {"endless-after", 1, 1000000, "requests"},
+};
+
+bool SetNumeric(SimDevice& d, const std::string& name, int32_t n) {
+  if (name == "leds") {
+    d.leds.clear();
+    for (int32_t i = 1; i <= n; ++i) d.leds.push_back(SimLed{"colorLed" + std::to_string(i)});
+  } else if (name == "latency") {
+    d.latencyMs = n;
+  } else if (name == "appear-after") {
+    d.appearAfter = n;
+  } else if (name == "disappear-after") {
+    d.disappearAfter = n;
+  } else if (name == "endless-after") {
+    d.endlessFrom = n;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One option of a device line; false with the reason.
+bool ParseOption(SimDevice& d, const std::string& option, std::string& why) {
+  const size_t eq = option.find('=');
+  const std::string name = option.substr(0, eq);
+  const std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
+  for (const NumericOption& o : kNumericOptions) {
+    if (name != o.name || eq == std::string::npos) continue;
+    int32_t n = 0;
+    if (d.isHub && name != "latency" && name != "appear-after" && name != "disappear-after") break;
+    if (!ToInt(value, o.low, o.high, n)) {
+      why = name + " takes " + std::to_string(o.low) + " to " + std::to_string(o.high) + " (" +
+            o.unit + "), not '" + value + "'";
+      return false;
+    }
+    return SetNumeric(d, name, n);
+  }
+  if (name == "hub" && eq != std::string::npos && !d.isHub) {
+    if (!ValidSerial(value)) {
+      why = "hub= takes a serial number of 1 to 20 letters, digits or '-', not '" + value + "'";
+      return false;
+    }
+    d.hub = value;
+    return true;
+  }
+  if (name == "silent" && eq != std::string::npos && !d.isHub) {
+    const size_t dash = value.find('-');
+    int32_t from = 0, to = 0;
+    if (dash == std::string::npos || !ToInt(value.substr(0, dash), 1, 1000000, from) ||
+        !ToInt(value.substr(dash + 1), from, 1000000, to)) {
+      why = "silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '" + value + "'";
+      return false;
+    }
+    d.silentFrom = from;
+    d.silentTo = to;
+    return true;
+  }
+  if (option == "never-ends") return d.neverEnds = true;
+  if (option == "fail-writes") return d.failWrites = true;
+  if (option == "lookup-fails-once") return d.lookupFailsOnce = true;
+  if (option == "listed-twice" && !d.isHub) return d.listedTwice = true;
+  if (option == "case-twin" && !d.isHub) return d.caseTwin = true;
+  why = "unknown or bad option '" + option + "'";
+  return false;
+}
+
+}  // namespace
+
 bool ParseConfig(const std::string& text, SimConfig& config, std::string& error) {
   config = SimConfig{};
   std::istringstream in(text);
@@ -115,54 +206,53 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       std::getline(words >> std::ws, config.registerMessage);
       continue;
     }
+    if (kind == "clock-stops-after") {
+      std::string value, extra;
+      if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) || (words >> extra)) {
+        error = where + "clock-stops-after takes 0 to 1000000000 (readings of the clock)";
+        return false;
+      }
+      continue;
+    }
     if (kind != "module" && kind != "hub") {
-      error = where + "unknown entry '" + kind + "' (module, hub or register-fails)";
+      error = where + "unknown entry '" + kind + "' (module, hub, register-fails or clock-stops-after)";
       return false;
     }
     SimDevice d;
+    d.line = number;
     d.isHub = kind == "hub";
     if (!(words >> d.serial) || !ValidSerial(d.serial)) {
       error = where + "a serial number of 1 to 20 letters, digits or '-' is needed";
       return false;
     }
+    for (const SimDevice& other : config.devices) {
+      if (EqualNoCase(other.serial, d.serial)) {
+        error = where + "serial number " + d.serial + " is already used on line " + std::to_string(other.line);
+        return false;
+      }
+    }
     if (!d.isHub) d.leds = {SimLed{"colorLed1"}, SimLed{"colorLed2"}};
-    std::string option;
+    std::string option, why;
     while (words >> option) {
-      const size_t eq = option.find('=');
-      const std::string name = option.substr(0, eq);
-      const std::string value = eq == std::string::npos ? "" : option.substr(eq + 1);
-      int32_t n = 0;
-      const bool numeric = ToInt(value, n) && n >= 0;
-      if (name == "leds" && numeric && n <= 64 && !d.isHub) {
-        d.leds.clear();
-        for (int32_t i = 1; i <= n; ++i) d.leds.push_back(SimLed{"colorLed" + std::to_string(i)});
-      } else if (name == "hub" && ValidSerial(value) && !d.isHub) {
-        d.hub = value;
-      } else if (name == "latency" && numeric) {
-        d.latencyMs = n;
-      } else if (name == "appear-after" && numeric) {
-        d.appearAfter = n;
-      } else if (name == "disappear-after" && numeric) {
-        d.disappearAfter = n;
-      } else if (option == "never-ends") {
-        d.neverEnds = true;
-      } else if (option == "fail-writes") {
-        d.failWrites = true;
-      } else if (option == "lookup-fails-once") {
-        d.lookupFailsOnce = true;
-      } else {
-        error = where + "unknown or bad option '" + option + "'";
+      if (!ParseOption(d, option, why)) {
+        error = where + why;
         return false;
       }
     }
     config.devices.push_back(d);
   }
+  // Hubs may be listed after the modules behind them.
   for (const SimDevice& d : config.devices) {
     if (d.hub.empty()) continue;
+    const std::string where = "line " + std::to_string(d.line) + ": ";
+    if (EqualNoCase(d.hub, d.serial)) {
+      error = where + d.serial + " cannot sit behind itself";
+      return false;
+    }
     bool found = false;
-    for (const SimDevice& h : config.devices) found |= h.isHub && h.serial == d.hub;
+    for (const SimDevice& h : config.devices) found |= h.isHub && EqualNoCase(h.serial, d.hub);
     if (!found) {
-      error = d.serial + " sits behind hub " + d.hub + ", which is not listed as a hub";
+      error = where + d.serial + " sits behind hub " + d.hub + ", which is not listed as a hub";
       return false;
     }
   }

@@ -15,6 +15,7 @@ struct SimLed {
 };
 
 struct SimDevice {
+  int line = 0;  // of the device-set file, for messages
   std::string serial;
   std::string hub;          // serial of the hub it sits behind; empty: directly on USB
   bool isHub = false;       // a hub: reached directly, has only its module function
@@ -24,6 +25,11 @@ struct SimDevice {
   bool lookupFailsOnce = false;
   int32_t appearAfter = 0;      // visible from this device-list refresh on
   int32_t disappearAfter = -1;  // gone from this refresh on (-1: never)
+  // Its answers to requests silentFrom..silentTo (counted from 1) never end (0: none).
+  int32_t silentFrom = 0, silentTo = 0;
+  int32_t endlessFrom = 0;  // from this request on its answers keep coming, never ending (0: never)
+  bool listedTwice = false;  // the enumeration lists its colour LEDs twice over
+  bool caseTwin = false;     // ... and its first LED once more, in upper case
   int32_t luminosity = 50;
   std::vector<SimLed> leds;
 };
@@ -32,6 +38,7 @@ struct SimConfig {
   std::vector<SimDevice> devices;
   bool registerFails = false;
   std::string registerMessage;
+  int32_t clockStopsAfter = -1;  // readings of the clock before it stands still (-1: never)
 };
 
 // Three modules directly on USB with two colour LEDs each.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -31,6 +32,8 @@ struct OpenRequest {
   size_t delivered = 0;
   int64_t readableAt = 0;           // when the answer can be read
   bool neverEnds = false;
+  bool endless = false;             // keeps sending, a piece a millisecond, and never ends
+  int64_t lastPieceAt = 0;
 };
 
 struct State {
@@ -42,6 +45,9 @@ struct State {
   bool keepTrace = false;  // in memory too, for tests
   std::vector<std::string> trace;
   std::map<size_t, bool> lookupFailed;  // device index -> its one failing lookup is spent
+  std::map<size_t, int32_t> requestsAnswered;  // device index -> requests it has answered
+  int64_t clockReadings = 0;
+  int64_t clockStoppedAt = 0;
 };
 
 std::recursive_mutex g_mutex;
@@ -105,17 +111,28 @@ int32_t FunctionDescriptor(size_t device, size_t function) {
   return static_cast<int32_t>((device + 1) * 256 + function);
 }
 
+// A device listed with case-twin has one function more: its first LED, named in upper case.
+size_t FunctionCount(const SimDevice& d) { return d.leds.size() + (d.caseTwin && !d.leds.empty() ? 1 : 0); }
+
 bool SplitDescriptor(State& s, int32_t fd, size_t& device, size_t& function) {
   if (fd < 256) return false;
   device = static_cast<size_t>(fd / 256 - 1);
   function = static_cast<size_t>(fd % 256);
   const auto& devices = s.world->Devices();
   return device < devices.size() && s.world->Visible(device) &&
-         function <= devices[device].leds.size();
+         function <= FunctionCount(devices[device]);
 }
 
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+bool IsCaseTwin(const SimDevice& d, size_t function) { return function > d.leds.size(); }
+
 std::string FunctionId(const SimDevice& d, size_t function) {
-  return function == 0 ? "module" : d.leds[function - 1].id;
+  if (function == 0) return "module";
+  return IsCaseTwin(d, function) ? Upper(d.leds[0].id) : d.leds[function - 1].id;
 }
 
 const char* ClassOf(size_t function) { return function == 0 ? "Module" : "ColorLed"; }
@@ -128,7 +145,11 @@ std::vector<int32_t> FunctionsOfClass(State& s, const std::string& cls) {
     if (!s.world->Visible(i)) continue;
     if (cls == "Module") out.push_back(FunctionDescriptor(i, 0));
     if (cls == "ColorLed") {
-      for (size_t k = 1; k <= devices[i].leds.size(); ++k) out.push_back(FunctionDescriptor(i, k));
+      const SimDevice& d = devices[i];
+      for (int pass = 0; pass < (d.listedTwice ? 2 : 1); ++pass) {
+        for (size_t k = 1; k <= d.leds.size(); ++k) out.push_back(FunctionDescriptor(i, k));
+      }
+      if (FunctionCount(d) > d.leds.size()) out.push_back(FunctionDescriptor(i, FunctionCount(d)));
     }
   }
   return out;
@@ -168,9 +189,12 @@ void Receive(State& s, OpenRequest& r) {
   const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
   const SimAnswer a = s.world->Handle(root.serial, r.written, traceLine);
   r.answer = a.bytes;
-  const SimDevice& answering = s.world->Devices()[static_cast<size_t>(a.device >= 0 ? a.device : r.root)];
+  const size_t index = static_cast<size_t>(a.device >= 0 ? a.device : r.root);
+  const SimDevice& answering = s.world->Devices()[index];
+  const int32_t n = ++s.requestsAnswered[index];
   r.readableAt = NowMs() + answering.latencyMs;
-  r.neverEnds = answering.neverEnds;
+  r.neverEnds = answering.neverEnds || (n >= answering.silentFrom && n <= answering.silentTo);
+  r.endless = answering.endlessFrom > 0 && n >= answering.endlessFrom;
   Trace(s, "t=" + std::to_string(NowMs()) + " " + traceLine);
   if (a.status == 200) SaveState(s);
 }
@@ -209,7 +233,14 @@ int32_t QAPI_CALL qapiSleep(int32_t ms, char*) {
   return kOk;
 }
 
-int64_t QAPI_CALL qapiGetTickCount(void) { return NowMs(); }
+int64_t QAPI_CALL qapiGetTickCount(void) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  State& s = Get();
+  const int32_t stopsAfter = s.world->Config().clockStopsAfter;
+  if (stopsAfter >= 0 && s.clockReadings >= stopsAfter) return s.clockStoppedAt;
+  ++s.clockReadings;
+  return s.clockStoppedAt = NowMs();
+}
 
 int32_t QAPI_CALL qapiFreeAPI(void) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -273,7 +304,7 @@ int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* s
   if (!SplitDescriptor(s, function, d, k)) return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
   const SimDevice& dev = s.world->Devices()[d];
   if (device) *device = static_cast<int32_t>(d + 1);
-  WriteText(serial, 21, dev.serial);
+  WriteText(serial, 21, IsCaseTwin(dev, k) ? Upper(dev.serial) : dev.serial);
   WriteText(functionId, 21, FunctionId(dev, k));
   WriteText(third, 21, "");  // logical name: none set
   WriteText(fourth, 17, "");
@@ -343,6 +374,12 @@ int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer,
   if (!buffer || maxCount < 0) return Fail(errmsg, kInvalidArgument, "bad read area");
   OpenRequest& r = it->second;
   if (!r.complete || r.neverEnds || NowMs() < r.readableAt) return 0;
+  if (r.endless) {
+    if (NowMs() == r.lastPieceAt) return 0;
+    r.lastPieceAt = NowMs();
+    std::memset(buffer, ' ', static_cast<size_t>(maxCount));
+    return maxCount;
+  }
   const size_t n = std::min(static_cast<size_t>(maxCount), r.answer.size() - r.delivered);
   std::memcpy(buffer, r.answer.data() + r.delivered, n);
   r.delivered += n;
@@ -355,7 +392,8 @@ int32_t QAPI_CALL qapiRequestEOF(QRequestHandle* request, char* errmsg) {
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
   if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
   const OpenRequest& r = it->second;
-  return r.complete && !r.neverEnds && NowMs() >= r.readableAt && r.delivered == r.answer.size();
+  return r.complete && !r.neverEnds && !r.endless && NowMs() >= r.readableAt &&
+         r.delivered == r.answer.size();
 }
 
 int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {

@@ -139,17 +139,29 @@ TEST(StandInRequests, MalformedOrWrongValuesGet400AndChangeNothing) {
   world.Refresh(true);
   std::string trace;
   const char* root = "QRNCOLR1-0000A";
+  for (const char* set : {"GET /api/colorLed1/rgbColor?rgbColor=0x123456 HTTP/1.1\r\n\r\n",
+                          "GET /api/colorLed1/hslColor?hslColor=1193046 HTTP/1.1\r\n\r\n",
+                          "GET /api/module/luminosity?luminosity=7 HTTP/1.1\r\n\r\n"}) {
+    ASSERT_EQ(world.Handle(root, set, trace).status, 200) << set;
+  }
   for (const char* text : {"GET /api/colorLed1/rgbColor?rgbColor=0x1000000 HTTP/1.1\r\n\r\n",
                            "GET /api/colorLed1/rgbColor?rgbColor=red HTTP/1.1\r\n\r\n",
                            "GET /api/colorLed1/blink?blink=1 HTTP/1.1\r\n\r\n",
                            "GET /api/module/luminosity?luminosity=101 HTTP/1.1\r\n\r\n",
+                           // A NUL inside a value is not a number.
+                           "GET /api/colorLed1/rgbColor?rgbColor=%00 HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/hslColor?hslColor=0x%00 HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/rgbColor?rgbColor=1%00 HTTP/1.1\r\n\r\n",
+                           "GET /api/module/luminosity?luminosity=%00 HTTP/1.1\r\n\r\n",
+                           "GET /api/module/luminosity?luminosity=2%00 HTTP/1.1\r\n\r\n",
                            "GET /api/colorLed1/rgbColor?rgbColor=0xFF HTTP/1.1\r\n"}) {
     const standin::SimAnswer a = world.Handle(root, text, trace);
     EXPECT_EQ(a.status, 400) << text;
     EXPECT_EQ(a.bytes.compare(0, 24, "HTTP/1.1 400 Bad Request"), 0) << text;
   }
-  EXPECT_EQ(world.Devices()[0].leds[0].rgbColor, 0u);
-  EXPECT_EQ(world.Devices()[0].luminosity, 50);
+  EXPECT_EQ(world.Devices()[0].leds[0].rgbColor, 0x123456u);
+  EXPECT_EQ(world.Devices()[0].leds[0].hslColor, 0x123456u);
+  EXPECT_EQ(world.Devices()[0].luminosity, 7);
   EXPECT_EQ(world.Handle(root, "GET /api/colorLed7/ HTTP/1.1\r\n\r\n", trace).status, 404);
   EXPECT_EQ(world.Handle(root, "GET /bySerial/QRNCOLR1-0000B/api/colorLed1/ HTTP/1.1\r\n\r\n", trace).status, 404);
 }
@@ -158,18 +170,48 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   struct {
     std::string text, error;
   } cases[] = {
-      {"lamp X", "line 1: unknown entry 'lamp' (module, hub or register-fails)"},
+      {"lamp X", "line 1: unknown entry 'lamp' (module, hub, register-fails or clock-stops-after)"},
       {"# ok\nmodule", "line 2: a serial number of 1 to 20 letters, digits or '-' is needed"},
       {"module ABCDEFGHIJKLMNOPQRSTU", "line 1: a serial number of 1 to 20 letters, digits or '-' is needed"},
-      {"module A leds=x", "line 1: unknown or bad option 'leds=x'"},
-      {"module A hub=H", "A sits behind hub H, which is not listed as a hub"},
+      {"module A leds=x", "line 1: leds takes 0 to 64 (colour LEDs), not 'x'"},
+      {"module A leds=65", "line 1: leds takes 0 to 64 (colour LEDs), not '65'"},
+      {"module A hub=H", "line 1: A sits behind hub H, which is not listed as a hub"},
+      {"hub H\nmodule A\nmodule B hub=A", "line 3: B sits behind hub A, which is not listed as a hub"},
+      // A module as its own hub, in any letter case; a serial used twice, in any letter case.
+      {"module M1 hub=M1", "line 1: M1 cannot sit behind itself"},
+      {"module M1 hub=m1", "line 1: M1 cannot sit behind itself"},
+      {"hub M1\nmodule m1 hub=M1", "line 2: serial number m1 is already used on line 1"},
+      {"module A\n\nmodule A", "line 3: serial number A is already used on line 1"},
+      // Numbers beyond their range, whatever the width of long.
+      {"module A latency=99999999999", "line 1: latency takes 0 to 60000 (ms), not '99999999999'"},
+      {"module A latency=2147483648", "line 1: latency takes 0 to 60000 (ms), not '2147483648'"},
+      {"module A latency=60001", "line 1: latency takes 0 to 60000 (ms), not '60001'"},
+      {"module A latency=-1", "line 1: latency takes 0 to 60000 (ms), not '-1'"},
+      {"module A appear-after=99999999999",
+       "line 1: appear-after takes 0 to 1000000 (device-list refreshes), not '99999999999'"},
+      {"module A disappear-after=1x", "line 1: disappear-after takes 0 to 1000000 (device-list refreshes), not '1x'"},
+      {"module A silent=5", "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '5'"},
+      {"module A silent=9-3", "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '9-3'"},
+      {"module A endless-after=0", "line 1: endless-after takes 1 to 1000000 (requests), not '0'"},
+      {"hub H leds=2", "line 1: unknown or bad option 'leds=2'"},
+      {"clock-stops-after", "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
+      {"clock-stops-after 10 20", "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
   };
   for (const auto& c : cases) {
     SimConfig config;
     std::string error;
     EXPECT_FALSE(standin::ParseConfig(c.text, config, error)) << c.text;
-    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error, c.error) << c.text;
   }
+  // The edges of each range are taken.
+  const SimConfig edges = Config(
+      "module A leds=64 latency=60000 appear-after=0 disappear-after=1000000 silent=1-1000000\n"
+      "module B leds=0 latency=0 endless-after=1000000 listed-twice case-twin\nclock-stops-after 0\n");
+  EXPECT_EQ(edges.devices[0].leds.size(), 64u);
+  EXPECT_EQ(edges.devices[0].latencyMs, 60000);
+  EXPECT_EQ(edges.devices[0].silentTo, 1000000);
+  EXPECT_EQ(edges.devices[1].endlessFrom, 1000000);
+  EXPECT_EQ(edges.clockStopsAfter, 0);
 }
 
 TEST_F(StandInTest, RegistrationCanFailWithAGivenMessage) {
@@ -267,6 +309,85 @@ TEST(StandInNative, AnswersComeInPiecesNoLargerThanAsked) {
   ASSERT_EQ(t.GetFunctionsByClass("Module", 0, buffer, 0, &needed, e), 0);
   EXPECT_EQ(needed, 4);
   t.FreeAPI();
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// The faulty behaviours a device-set file can ask for, seen through the native functions.
+class StandInFaults : public testing::Test {
+ protected:
+  void Start(const std::string& text) {
+    standin::Reset(Config(text));
+    ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  }
+  void TearDown() override { t.FreeAPI(); }
+  // The colour-LED descriptors in enumeration order, at most `limit` of them.
+  std::vector<int32_t> Walk(size_t limit) {
+    std::vector<int32_t> out;
+    int32_t previous = 0, buffer[1] = {0}, needed = 0;
+    while (out.size() < limit && t.GetFunctionsByClass("ColorLed", previous, buffer, 4, &needed, e) == 0 &&
+           needed >= 4) {
+      out.push_back(previous = buffer[0]);
+    }
+    return out;
+  }
+  // Opens a request to root, writes a read of colorLed1 and says how its answer goes.
+  std::string Answer(const std::string& root, QRequestHandle& h) {
+    const std::string request = "GET /api/colorLed1/ HTTP/1.1\r\n\r\n";
+    EXPECT_EQ(t.RequestOpen(&h, root.c_str(), e), 0) << e;
+    EXPECT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
+    std::string answer;
+    char piece[512];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+    while (t.RequestEOF(&h, e) == 0 && std::chrono::steady_clock::now() < until) {
+      const int32_t n = t.RequestReadNonBlock(&h, piece, sizeof piece, e);
+      if (n > 0) answer.append(piece, static_cast<size_t>(n));
+    }
+    const bool ended = t.RequestEOF(&h, e) != 0;
+    t.RequestClose(&h, nullptr);
+    return ended ? "ended" : answer.empty() ? "silent" : "endless";
+  }
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+};
+
+TEST_F(StandInFaults, ListedTwiceAndCaseTwinRepeatTheEnumeration) {
+  Start("module A leds=2 listed-twice\n");
+  EXPECT_EQ(Walk(6), (std::vector<int32_t>{257, 258, 257, 258, 257, 258}));
+  t.FreeAPI();
+  Start("module A leds=2 case-twin\n");
+  const std::vector<int32_t> walk = Walk(6);
+  ASSERT_EQ(walk.size(), 3u);
+  char serial[21] = "", id[21] = "";
+  ASSERT_EQ(t.GetFunctionInfo(walk[2], nullptr, serial, id, nullptr, nullptr, e), 0) << e;
+  EXPECT_STREQ(serial, "A");
+  EXPECT_STREQ(id, "COLORLED1");
+}
+
+TEST_F(StandInFaults, SilentAndEndlessAnswersByRequestNumber) {
+  Start("module S leds=1 silent=2-3\nmodule X leds=1 endless-after=2\n");
+  QRequestHandle h;
+  EXPECT_EQ(Answer("S", h), "ended");
+  EXPECT_EQ(Answer("S", h), "silent");
+  EXPECT_EQ(Answer("S", h), "silent");
+  EXPECT_EQ(Answer("S", h), "ended");
+  EXPECT_EQ(Answer("X", h), "ended");
+  EXPECT_EQ(Answer("X", h), "endless");
+}
+
+TEST_F(StandInFaults, ClockStandsStillAfterItsReadings) {
+  Start("module A\nclock-stops-after 2\n");
+  const int64_t first = t.GetTickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const int64_t second = t.GetTickCount();
+  EXPECT_GT(second, first);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(t.GetTickCount(), second);
+  EXPECT_EQ(t.GetTickCount(), second);
 }
 
 }  // namespace
