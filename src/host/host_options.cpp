@@ -10,9 +10,13 @@ const char kHostUsage[] =
     "  --wav FILE          spectrum from a 16-bit PCM WAV file (mono or stereo, 44.1/48 kHz)\n"
     "  --signal NAME       built-in test signal: music (default), sweep or silence\n"
     "  --spectrum FILE     1152 raw bytes (576 left, 576 right) as every frame's spectrum\n"
-    "  --frames N          stop after N rendered frames\n"
-    "  --seconds S         stop after S seconds (default: the clip's length; a built-in\n"
-    "                      signal lasts 10 s, or S + 1 if that is longer)\n"
+    "  --frames N          stop after N rendered frames (in each cycle)\n"
+    "  --seconds S         stop after S seconds (in each cycle; default: the clip's length;\n"
+    "                      a built-in signal lasts 10 s, or S + 1 if that is longer)\n"
+    "  --cycles N          Init, frames, Quit N times with the plug-in loaded once (default 1)\n"
+    "  --delay MS          sleep MS ms between frames instead of the module's delay (0: none)\n"
+    "  --resources         report memory, GDI objects, windows and handles before, during and\n"
+    "                      after the run (also with --cycles above 1)\n"
     "  --module N          module index to run (default 0)\n"
     "  --config            call the module's Config (its About window) before running\n"
     "  --config-only       call Config and run no frames\n"
@@ -78,6 +82,23 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
         error = "--frames takes a whole number of 0 or more, not '" + v + "'";
         return false;
       }
+    } else if (a == "--cycles") {
+      if (!value(v)) return false;
+      if (!ToInt(v, o.cycles) || o.cycles < 1 || o.cycles > 10000000) {
+        error = "--cycles takes a whole number from 1 to 10000000, not '" + v + "'";
+        return false;
+      }
+      if (o.cycles > 1) o.resources = true;
+    } else if (a == "--delay") {
+      if (!value(v)) return false;
+      int64_t d = 0;
+      if (!ToInt(v, d) || d < 0 || d > 10000) {
+        error = "--delay takes milliseconds from 0 to 10000, not '" + v + "'";
+        return false;
+      }
+      o.delayMs = static_cast<int32_t>(d);
+    } else if (a == "--resources") {
+      o.resources = true;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
       if (!ToDouble(v, o.seconds) || !(o.seconds > 0)) {

@@ -73,6 +73,10 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   if (r.initResult != 0) return;
   std::printf("frames: %lld in %lld ms\n", static_cast<long long>(r.frames),
               static_cast<long long>(r.elapsedMs));
+  if (s.cycles > 1) std::printf("cycles: %lld\n", static_cast<long long>(r.cyclesRun));
+  std::printf("init time: %s\n", r.initTimes.Text().c_str());
+  std::printf("render time: %s\n", r.renderTimes.Text().c_str());
+  std::printf("quit time: %s\n", r.quitTimes.Text().c_str());
   if (r.renderAskedToStop) std::printf("render asked to stop\n");
   if (r.window.found) {
     std::printf("window: \"%s\" (class %s)\n", r.window.caption.c_str(), r.window.className.c_str());
@@ -82,11 +86,14 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   } else {
     std::printf("window: none\n");
   }
-  const TimingSummary t = SummarizeTimingTexts(r.timingTexts);
+  const TimingSummary& t = r.timing;
   if (t.frames > 0) {
     std::printf("LED update: median %lld ms, max %lld ms; frame rate: median %lld Hz (%d frames)\n",
-                static_cast<long long>(t.medianLedMs), static_cast<long long>(t.maxLedMs),
-                static_cast<long long>(t.medianHz), t.frames);
+                static_cast<long long>(t.MedianLedMs()), static_cast<long long>(t.MaxLedMs()),
+                static_cast<long long>(t.MedianHz()), t.frames);
+  }
+  for (const auto& [when, counts] : r.resources) {
+    std::printf("resources %s: %s\n", when.c_str(), ResourceText(counts).c_str());
   }
   for (const std::string& path : r.snapshotsSaved) std::printf("snapshot: %s\n", path.c_str());
   if (r.screenshotSaved) std::printf("screenshot: %s\n", s.screenshotPath.c_str());
@@ -116,6 +123,9 @@ int main(int argc, char** argv) {
   s.config = o.config;
   s.noRun = o.noRun;
   s.maxFrames = o.frames;
+  s.cycles = o.cycles;
+  s.delayMs = o.delayMs;
+  s.probeResources = o.resources;
   s.maxMs = o.seconds > 0 ? static_cast<int64_t>(o.seconds * 1000) : -1;
   s.screenshotPath = o.screenshotPath;
   s.snapshots = o.snapshots;

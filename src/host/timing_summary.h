@@ -1,18 +1,24 @@
-// Medians of what the visualizer's timing panel said over a run ("12ms  / 30Hz").
+// What the visualizer's timing panel said over a run ("12ms  / 30Hz"), gathered frame by
+// frame in fixed memory.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace quarn {
 
-struct TimingSummary {
+class TimingSummary {
+ public:
+  // Adds one frame's text; texts that are not timing texts are skipped.
+  void Add(const std::string& text);
   int frames = 0;  // texts that could be read
-  int64_t medianLedMs = 0;
-  int64_t maxLedMs = 0;
-  int64_t medianHz = 0;  // over the texts that carry a rate
-};
+  int64_t MedianLedMs() const { return Median(led_); }
+  int64_t MaxLedMs() const { return led_.empty() ? 0 : led_.rbegin()->first; }
+  int64_t MedianHz() const { return Median(hz_); }  // over the texts that carry a rate
 
-TimingSummary SummarizeTimingTexts(const std::vector<std::string>& texts);
+ private:
+  static int64_t Median(const std::map<int64_t, int64_t>& counts);
+  std::map<int64_t, int64_t> led_, hz_;  // value -> frames with it
+};
 
 }  // namespace quarn

@@ -61,39 +61,39 @@ bool SaveWindowPng(HWND window, const std::string& path, std::string& error, POI
   return true;
 }
 
-void Run(const VisThreadArgs& a) {
+// Microseconds on the performance counter.
+int64_t NowUs() {
+  static const int64_t frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<int64_t>(f.QuadPart);
+  }();
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
+}
+
+template <typename Call>
+auto Timed(DurationStats& stats, Call call) {
+  const int64_t start = NowUs();
+  auto result = call();
+  stats.Add(NowUs() - start);
+  return result;
+}
+
+// One cycle's frames: the loop of the player's vis thread, until the clip, the frame limit
+// or the plug-in ends it. False when the plug-in asked to stop.
+bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastCycle) {
   const RunSettings& s = *a.settings;
   RunReport& r = *a.report;
-  PluginLibrary library;
-  if (!library.Load(s.pluginPath, a.playerWindow, r.error)) return;
-  r.loaded = true;
-  r.headerVersion = library.Header()->version;
-  r.libraryDescription = library.Header()->description ? library.Header()->description : "";
-  for (VisModule* m : library.Modules()) r.modules.push_back(m->description ? m->description : "");
-  if (s.module >= static_cast<int32_t>(library.Modules().size())) {
-    r.error = "the plug-in has no module " + std::to_string(s.module);
-    return;
-  }
-  VisModule* m = library.Modules()[static_cast<size_t>(s.module)];
-  m->hwndParent = a.playerWindow;
-  m->hDllInstance = library.Handle();
-  m->sRate = a.source->sampleRate;
-  m->nCh = a.source->channels;
-  if (s.config && m->Config) m->Config(m);
-  if (s.noRun) return;
-
-  r.initCalled = true;
-  r.initResult = m->Init(m);
-  if (r.initResult != 0) {
-    r.error = "the module's Init returned " + std::to_string(r.initResult);
-    return;
-  }
   const int64_t maxMs = s.maxMs >= 0 ? s.maxMs : a.source->durationMs;
-  std::vector<std::pair<int64_t, std::string>> snapshots = s.snapshots;
+  std::vector<std::pair<int64_t, std::string>> snapshots = firstCycle ? s.snapshots : decltype(s.snapshots){};
   std::sort(snapshots.begin(), snapshots.end());
   size_t nextSnapshot = 0;
   const ULONGLONG start = GetTickCount64();
   HWND window = nullptr;
+  int64_t frames = 0;
+  bool going = true;
   while (!g_stop) {
     MSG msg;
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -102,33 +102,87 @@ void Run(const VisThreadArgs& a) {
       DispatchMessageA(&msg);
     } else {
       const int64_t position = static_cast<int64_t>(GetTickCount64() - start);
-      if ((s.maxFrames >= 0 && r.frames >= s.maxFrames) || position >= maxMs) break;
+      if ((s.maxFrames >= 0 && frames >= s.maxFrames) || position >= maxMs) break;
       a.source->fill(position + m->latencyMs, m->spectrumData);
-      const int32_t result = m->Render(m);
+      const int32_t result = Timed(r.renderTimes, [&] { return m->Render(m); });
+      ++frames;
       ++r.frames;
       if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
-      if (HWND bar = window ? StatusBarOf(window) : nullptr) r.timingTexts.push_back(StatusText(bar, 1));
+      if (HWND bar = window ? StatusBarOf(window) : nullptr) {
+        const std::string text = StatusText(bar, 1);
+        r.timing.Add(text);
+        if (r.timingTexts.size() < RunReport::kKeptTexts) r.timingTexts.push_back(text);
+      }
+      if (s.probeResources && firstCycle && frames == 1) r.resources.emplace_back("during (first frame)", ProbeResources());
       while (window && nextSnapshot < snapshots.size() && position >= snapshots[nextSnapshot].first) {
         const std::string& path = snapshots[nextSnapshot++].second;
         if (SaveWindowPng(window, path, r.error)) r.snapshotsSaved.push_back(path);
       }
       if (result != 0) {
         r.renderAskedToStop = true;
+        going = false;
         break;
       }
     }
-    Sleep(static_cast<DWORD>(std::clamp(m->delayMs, 0, 10000)));
+    const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
+    Sleep(static_cast<DWORD>(std::clamp(delay, 0, 10000)));
   }
-  r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);
-  r.window = FindThreadWindow(GetCurrentThreadId());
-  if (!s.screenshotPath.empty()) {
-    if (!r.window.found) {
-      r.error = "no plug-in window to take a screenshot of";
-    } else {
-      r.screenshotSaved = SaveWindowPng(r.window.handle, s.screenshotPath, r.error, &r.screenshotClientOrigin);
+  if (s.probeResources && lastCycle) r.resources.emplace_back("during (last frame)", ProbeResources());
+  return going;
+}
+
+void Run(const VisThreadArgs& a) {
+  const RunSettings& s = *a.settings;
+  RunReport& r = *a.report;
+  if (s.probeResources) r.resources.emplace_back("before loading", ProbeResources());
+  {
+    PluginLibrary library;
+    if (!library.Load(s.pluginPath, a.playerWindow, r.error)) return;
+    r.loaded = true;
+    r.headerVersion = library.Header()->version;
+    r.libraryDescription = library.Header()->description ? library.Header()->description : "";
+    for (VisModule* m : library.Modules()) r.modules.push_back(m->description ? m->description : "");
+    if (s.module >= static_cast<int32_t>(library.Modules().size())) {
+      r.error = "the plug-in has no module " + std::to_string(s.module);
+      return;
     }
+    VisModule* m = library.Modules()[static_cast<size_t>(s.module)];
+    m->hwndParent = a.playerWindow;
+    m->hDllInstance = library.Handle();
+    m->sRate = a.source->sampleRate;
+    m->nCh = a.source->channels;
+    if (s.config && m->Config) m->Config(m);
+    if (s.noRun) return;
+    if (s.probeResources) r.resources.emplace_back("before the first Init", ProbeResources());
+
+    const ULONGLONG start = GetTickCount64();
+    for (int64_t cycle = 0; cycle < s.cycles && !g_stop; ++cycle) {
+      const bool last = cycle + 1 == s.cycles;
+      r.initCalled = true;
+      r.initResult = Timed(r.initTimes, [&] { return m->Init(m); });
+      if (r.initResult != 0) {
+        r.error = "the module's Init returned " + std::to_string(r.initResult);
+        return;
+      }
+      ++r.cyclesRun;
+      const bool going = RunFrames(a, m, cycle == 0, last);
+      if (last || !going || g_stop) {
+        r.window = FindThreadWindow(GetCurrentThreadId());
+        if (!s.screenshotPath.empty()) {
+          if (!r.window.found) {
+            r.error = "no plug-in window to take a screenshot of";
+          } else {
+            r.screenshotSaved = SaveWindowPng(r.window.handle, s.screenshotPath, r.error, &r.screenshotClientOrigin);
+          }
+        }
+      }
+      Timed(r.quitTimes, [&] { return m->Quit(m), 0; });
+      if (!going) break;
+    }
+    r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);
+    if (s.probeResources) r.resources.emplace_back("after the last Quit", ProbeResources());
   }
-  m->Quit(m);
+  if (s.probeResources) r.resources.emplace_back("after unloading", ProbeResources());
 }
 
 DWORD WINAPI VisThread(void* p) {

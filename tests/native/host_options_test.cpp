@@ -48,15 +48,35 @@ TEST(HostOptions, SaysWhatIsWrong) {
       {{"a.dll", "--snapshot", "10:"}, "--snapshot takes MS:FILE, not '10:'"},
       {{"a.dll", "b.dll"}, "more than one plug-in given ('a.dll', 'b.dll')"},
       {{"a.dll", "--wav", "x.wav", "--spectrum", "y.bin"}, "--wav and --spectrum exclude each other"},
+      {{"a.dll", "--cycles", "0"}, "--cycles takes a whole number from 1 to 10000000, not '0'"},
+      {{"a.dll", "--cycles", "10000001"}, "--cycles takes a whole number from 1 to 10000000, not '10000001'"},
+      {{"a.dll", "--delay", "-1"}, "--delay takes milliseconds from 0 to 10000, not '-1'"},
+      {{"a.dll", "--delay", "10001"}, "--delay takes milliseconds from 0 to 10000, not '10001'"},
   };
+  std::string error;
   for (const auto& c : cases) {
     HostOptions o;
-    std::string error;
     EXPECT_FALSE(ParseHostOptions(c.args, o, error)) << c.error;
     EXPECT_EQ(error, c.error);
   }
+  HostOptions soak;
+  ASSERT_TRUE(ParseHostOptions({"--cycles", "10000000", "--delay", "0", "p.dll"}, soak, error)) << error;
+  EXPECT_EQ(soak.cycles, 10000000);
+  EXPECT_EQ(soak.delayMs, 0);
+  EXPECT_TRUE(soak.resources);  // several cycles report what the process holds
+  HostOptions one;
+  ASSERT_TRUE(ParseHostOptions({"--cycles", "1", "--delay", "10000", "p.dll"}, one, error)) << error;
+  EXPECT_EQ(one.delayMs, 10000);
+  EXPECT_FALSE(one.resources);
+  HostOptions probed;
+  ASSERT_TRUE(ParseHostOptions({"--resources", "p.dll"}, probed, error)) << error;
+  EXPECT_TRUE(probed.resources);
+  HostOptions defaults;
+  ASSERT_TRUE(ParseHostOptions({"p.dll"}, defaults, error));
+  EXPECT_EQ(defaults.cycles, 1);
+  EXPECT_EQ(defaults.delayMs, -1);
+
   HostOptions help;
-  std::string error;
   EXPECT_TRUE(ParseHostOptions({"--help"}, help, error));
   EXPECT_TRUE(help.help);
 }
