@@ -25,12 +25,18 @@ void SetSystemClock(SystemClock clock) { g_systemClock = clock ? clock : SteadyM
 int64_t SystemMilliseconds() { return g_systemClock(); }
 
 WaitDeadline::WaitDeadline(int64_t ms)
-    : nativeEnd_(TickCount() + ms),
+    : ms_(ms),
+      nativeStarted_(NativeApiLoaded()),
+      nativeEnd_(nativeStarted_ ? TickCount() + ms : 0),
       systemEnd_(SystemMilliseconds() + ms),
       maxSleeps_(std::max<int64_t>(ms, 1)) {}
 
-bool WaitDeadline::Passed() const {
-  return TickCount() >= nativeEnd_ || SystemMilliseconds() >= systemEnd_ ||
+bool WaitDeadline::Passed() {
+  if (!nativeStarted_ && NativeApiLoaded()) {
+    nativeStarted_ = true;
+    nativeEnd_ = TickCount() + ms_;
+  }
+  return (nativeStarted_ && TickCount() >= nativeEnd_) || SystemMilliseconds() >= systemEnd_ ||
          sleeps_ >= maxSleeps_ || pieces_ >= kMaxPieces;
 }
 

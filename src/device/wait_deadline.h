@@ -23,11 +23,16 @@ class WaitDeadline {
   explicit WaitDeadline(int64_t ms);
   static constexpr int64_t kMaxPieces = 65536;  // 32 MB in 512-byte pieces
 
-  bool Passed() const;
+  bool Passed();
   void CountSleep() { ++sleeps_; }
   void CountPiece() { ++pieces_; }
 
  private:
+  int64_t ms_;
+  // Until the native library is loaded (a start's budget begins before the hub is
+  // registered) the native clock cannot be read: its share of the wait starts at the first
+  // look after that.
+  bool nativeStarted_;
   int64_t nativeEnd_;
   int64_t systemEnd_;
   int64_t maxSleeps_;

@@ -49,6 +49,13 @@ class BitmapPlatform final : public PluginPlatform {
 int g_boxes = 0;
 void CountBox(const std::string&) { ++g_boxes; }
 
+// The table the first hub registration loads, as the plug-in loads qapi.dll only then.
+QApiTable g_tableToLoad;
+bool LoadTable(QApiTable& table, std::string&) {
+  table = g_tableToLoad;
+  return true;
+}
+
 // The bound of one callback: the shared wait budget and the last 1 ms sleep.
 constexpr int64_t kCallbackBoundMs = RequestTimeoutMs + 2;
 constexpr int kFrames = 3;
@@ -68,8 +75,16 @@ class FaultSuite : public DeviceTest {
     DeviceTest::SetUp();
     Build();
   }
+  // The plug-in loads its native library at the first hub registration, so a start begins
+  // without it.
+  static void LoadAtFirstStart(const QApiTable& table) {
+    g_tableToLoad = table;
+    ResetNativeApi();
+    SetNativeLoader(LoadTable);
+  }
   // Three modules with two LEDs each, every answer arriving a millisecond after its request.
   void Build() {
+    LoadAtFirstStart(fake::Table());
     for (int d = 1; d <= 3; ++d) {
       const std::string serial = kRoots[d - 1];
       AddModule(256 * d, d, serial);
@@ -79,6 +94,10 @@ class FaultSuite : public DeviceTest {
     fake->registered = false;
     fake->defaultAnswer = {{"HTTP/1.1 200 OK\r\n\r\n{}"}};
     fake->answerLatencyMs = 1;
+  }
+  void TearDown() override {
+    DeviceTest::TearDown();
+    SetNativeLoader(nullptr);
   }
   // A fresh library, as after loading the DLL again.
   void Restart() {
@@ -133,7 +152,7 @@ class FaultSuite : public DeviceTest {
   }
   // Two sessions with the faults, then a clean one; returns the clean session's callbacks.
   std::vector<Callback> RunWith(const std::vector<Fault>& faults) {
-    SetNativeApi(fault::Wrap(fake::Table(), faults));
+    LoadAtFirstStart(fault::Wrap(fake::Table(), faults));
     {
       QuarnPlugin plugin(platform, CountBox);
       Session(plugin);
@@ -341,7 +360,7 @@ TEST_F(HeldPlayer, ARepeatingListOrOneLedInTwoLetterCasesEndsTheWalk) {
   for (const auto& c : cases) {
     Restart();
     if (c.caseTwin) fake->functions[3 * 256 + 3] = {"ColorLed", "qrn-c.COLORLED2", 3, "qrn-c", "COLORLED2"};
-    SetNativeApi(fault::Wrap(fake::Table(), c.faults));
+    LoadAtFirstStart(fault::Wrap(fake::Table(), c.faults));
     QuarnPlugin plugin(platform, CountBox);
     Timed("Init", [&] { EXPECT_EQ(plugin.VisInit(spectrum), 0); });
     ASSERT_NE(plugin.Leds(), nullptr) << c.what;
@@ -374,7 +393,7 @@ TEST_F(HeldPlayer, ANativeClockThatStopsOrJumpsCannotHoldACallback) {
     fake->sleep = [ms = c.sleepMs](int32_t, char*) { return fake::Get().now += ms, 0; };
     fake->silentRoots = {"QRN-B"};  // something to wait for
     QuarnPlugin plugin(platform, CountBox);
-    SetNativeApi(fault::Wrap(fake::Table(), {{F::GetTickCount, 1, c.kind, true}}));
+    LoadAtFirstStart(fault::Wrap(fake::Table(), {{F::GetTickCount, 1, c.kind, true}}));
     Session(plugin);
     EXPECT_EQ(OverBound(RequestTimeoutMs + 2 * c.sleepMs), "") << c.what;
     EXPECT_TRUE(fake->breaches.empty()) << c.what;

@@ -15,6 +15,7 @@
 #include "host/led_timeline.h"
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
+#include "box_closer.h"
 #include "host_process.h"
 #include "test_paths.h"
 #include "visualizer/bands.h"
@@ -169,25 +170,12 @@ TEST_F(EndToEnd, LedCountTextAndFrameColoursForEachListLength) {
 
 TEST_F(EndToEnd, FailedRegistrationShowsOneErrorBoxAndDoesNotStart) {
   WriteTextFile(devices, "register-fails USB access denied by policy\n");
+  BoxCloser closer;
   HostProcess host("--frames 5 \"" + PluginPath() + "\"",
                    {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}});
-  int boxes = 0;
-  std::string text;
-  for (int i = 0; i < 3000 && host.Running(); ++i) {
-    HWND box = FindWindowA("#32770", "Error");
-    if (box && IsWindowVisible(box)) {
-      ++boxes;
-      char t[512] = "";
-      GetDlgItemTextA(box, 0xFFFF, t, sizeof t);  // the message box's text
-      text = t;
-      SendMessageA(box, WM_COMMAND, IDOK, 0);
-      while (IsWindow(box) && host.Running()) Sleep(10);
-    }
-    Sleep(10);
-  }
   EXPECT_EQ(host.Wait(), 2) << host.Output();
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(text, "USB access denied by policy");
+  EXPECT_EQ(closer.Boxes(), 1);
+  EXPECT_EQ(closer.LastText(), "USB access denied by policy");
   EXPECT_NE(host.Output().find("init: 1"), std::string::npos) << host.Output();
   EXPECT_EQ(host.Output().find("window:"), std::string::npos) << host.Output();
   EXPECT_TRUE(Writes(trace).empty());

@@ -4,48 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
+#include "box_closer.h"
 #include "test_paths.h"
 
 namespace quarn {
 namespace {
-
-// Closes every "Error" box that appears, as a user would, and remembers its text.
-class BoxCloser {
- public:
-  BoxCloser() : thread_([this] { Run(); }) {}
-  ~BoxCloser() {
-    stop_ = true;
-    thread_.join();
-  }
-  int Boxes() const { return boxes_; }
-  std::string LastText() const { return text_; }
-
- private:
-  void Run() {
-    while (!stop_) {
-      HWND box = FindWindowA("#32770", "Error");
-      if (box && IsWindowVisible(box)) {
-        char t[512] = "";
-        GetDlgItemTextA(box, 0xFFFF, t, sizeof t);
-        text_ = t;
-        ++boxes_;
-        SendMessageA(box, WM_COMMAND, IDOK, 0);
-        while (IsWindow(box) && !stop_) Sleep(5);
-      }
-      Sleep(5);
-    }
-  }
-  std::atomic<bool> stop_{false};
-  std::atomic<int> boxes_{0};
-  std::string text_;
-  std::thread thread_;
-};
 
 TEST(StartFailure, OneErrorBoxPerStartAndNothingDrawn) {
   PluginLibrary library;

@@ -1,0 +1,23 @@
+#include "box_closer.h"
+
+namespace quarn {
+
+void BoxCloser::Run() {
+  while (!stop_) {
+    HWND box = FindWindowA("#32770", "Error");
+    if (box && IsWindowVisible(box)) {
+      char t[512] = "";
+      GetDlgItemTextA(box, 0xFFFF, t, sizeof t);  // the message box's text
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        text_ = t;
+      }
+      ++boxes_;
+      SendMessageA(box, WM_COMMAND, IDOK, 0);
+      while (IsWindow(box) && !stop_) Sleep(5);
+    }
+    Sleep(5);
+  }
+}
+
+}  // namespace quarn

@@ -1,0 +1,165 @@
+// The plug-in in the host program with a stand-in qapi.dll whose devices misbehave: devices
+// that stop answering all at once, answers that never end at the stop, an LED listed twice,
+// a native clock that stands still, and device sets the stand-in refuses. Each callback's
+// time comes from the host's report; the bounds are far from what a hang would cost, since
+// the machine may be slow, but below what these faults cost before they were mended.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+
+#include "box_closer.h"
+#include "host/led_timeline.h"
+#include "host_process.h"
+#include "test_paths.h"
+#include "win32/qapi_loader.h"
+
+namespace quarn {
+namespace {
+
+// A callback that waited for more than one shared budget would take 2 s or more here.
+constexpr double kOneBudgetMs = 1700;
+
+class DeviceFaults : public testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    devices = TempPath(name + "-devices.txt");
+    trace = TempPath(name + "-trace.txt");
+    DeleteFileA(trace.c_str());
+  }
+  void TearDown() override {
+    DeleteFileA(devices.c_str());
+    DeleteFileA(trace.c_str());
+  }
+  int Run(const std::string& deviceSet, const std::string& args) {
+    WriteTextFile(devices, deviceSet);
+    HostProcess host(args + " \"" + PluginPath() + "\"",
+                     {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}});
+    const int status = host.Wait(120000);
+    output = host.Output();
+    return status;
+  }
+  // The largest duration of a callback ("render", "init", "quit") in the host's report.
+  double MaxMs(const std::string& callback) const {
+    std::smatch m;
+    const std::regex line(callback + " time: median [0-9.]+ / p95 [0-9.]+ / p99 [0-9.]+ / max ([0-9.]+) ms");
+    return std::regex_search(output, m, line) ? std::stod(m[1]) : -1;
+  }
+  // Frames whose Render took longer than ms, from the host's percentiles: how many of n.
+  std::map<std::string, int> WritesPerDevice() const {
+    std::map<std::string, int> n;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (f["attribute"] == "hslColor") ++n[f["device"]];
+    }
+    return n;
+  }
+  std::string devices, trace, output;
+};
+
+TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreStillWrittenTo) {
+  ASSERT_EQ(Run("module QRN-A leds=2 never-ends\nmodule QRN-B leds=2 never-ends\nmodule QRN-C leds=2\n",
+                "--frames 20 --signal sweep"),
+            0)
+      << output;
+  EXPECT_NE(output.find("frames: 20 in"), std::string::npos) << output;
+  EXPECT_GE(MaxMs("init"), 900) << output;  // waited once, for both
+  EXPECT_LT(MaxMs("init"), kOneBudgetMs) << output;
+  EXPECT_LT(MaxMs("quit"), kOneBudgetMs) << output;
+  // Given up on at the start, they cost the frames no waiting: p99 of 20 frames is the max.
+  EXPECT_LT(MaxMs("render"), 500) << output;
+  EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 42}, {"QRN-B", 42}, {"QRN-C", 42}}));
+}
+
+TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForAgain) {
+  // Requests 1-6 are the greeting; 7 and 8 the first frame; 9 to 24 go unanswered.
+  ASSERT_EQ(Run("module QRN-A leds=2 silent=9-24\nmodule QRN-B leds=2 silent=9-24\nmodule QRN-C leds=2\n",
+                "--frames 30 --signal sweep"),
+            0)
+      << output;
+  EXPECT_NE(output.find("frames: 30 in"), std::string::npos) << output;
+  EXPECT_LT(MaxMs("render"), kOneBudgetMs) << output;  // the frame that met them: one budget
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(output, m, std::regex("render time: median ([0-9.]+) / p95 ([0-9.]+)")));
+  EXPECT_LT(std::stod(m[2]), 500) << output;  // the other frames: no waiting for them
+  EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 62}, {"QRN-B", 62}, {"QRN-C", 62}}));
+}
+
+TEST_F(DeviceFaults, AnswersThatNeverEndAtQuitShareOneDeadline) {
+  // One LED each: three greeting requests, then one a frame; the last of 11 frames is #14.
+  std::string set;
+  for (const char* serial : {"QRN-1", "QRN-2", "QRN-3", "QRN-4"}) set += std::string("module ") + serial + " leds=1 endless-after=14\n";
+  set += "module QRN-OK leds=1\n";
+  ASSERT_EQ(Run(set, "--frames 10"), 0) << output;
+  EXPECT_GE(MaxMs("quit"), 900) << output;
+  EXPECT_LT(MaxMs("quit"), kOneBudgetMs) << output;
+}
+
+TEST_F(DeviceFaults, AnLedListedTwiceOrInTwoLetterCasesIsDrivenOnce) {
+  for (const char* option : {"listed-twice", "case-twin"}) {
+    DeleteFileA(trace.c_str());
+    // The walk ends at the first LED seen again, so the device listed after the repeat is
+    // not reached; the one before it is.
+    ASSERT_EQ(Run(std::string("module QRN-B leds=1\nmodule QRN-A leds=2 ") + option + "\nmodule QRN-C\n", "--frames 2"), 0)
+        << option << "\n" << output;
+    EXPECT_NE(output.find("status 0: \"3 ColorLeds found\""), std::string::npos) << option << "\n" << output;
+    EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 6}, {"QRN-B", 3}})) << option;
+  }
+}
+
+TEST_F(DeviceFaults, ANativeClockThatStopsCannotHoldACallback) {
+  // The clock stops during the greeting, with a device that never answers to wait for.
+  ASSERT_EQ(Run("clock-stops-after 20\nmodule QRN-A leds=1 never-ends\nmodule QRN-B leds=1\n", "--frames 5"), 0)
+      << output;
+  EXPECT_NE(output.find("frames: 5 in"), std::string::npos) << output;
+  for (const char* callback : {"init", "render", "quit"}) EXPECT_LT(MaxMs(callback), kOneBudgetMs) << callback << "\n" << output;
+}
+
+TEST_F(DeviceFaults, ADeviceSetTheStandInRefusesIsShownNamingItsLine) {
+  struct {
+    const char* set;
+    const char* error;
+  } cases[] = {
+      {"module QRN-A hub=qrn-a\n", "line 1: QRN-A cannot sit behind itself"},
+      {"hub QRN-H\nmodule qrn-h hub=QRN-H\n", "line 2: serial number qrn-h is already used on line 1"},
+      {"module QRN-A latency=99999999999\n", "line 1: latency takes 0 to 60000 (ms), not '99999999999'"},
+      {"module QRN-A\nmodule QRN-B appear-after=99999999999\n",
+       "line 2: appear-after takes 0 to 1000000 (device-list refreshes), not '99999999999'"},
+  };
+  for (const auto& c : cases) {
+    BoxCloser closer;
+    EXPECT_EQ(Run(c.set, "--frames 1"), 2) << output;
+    EXPECT_EQ(closer.Boxes(), 1) << c.set;
+    EXPECT_EQ(closer.LastText(), "stand-in: " + devices + ": " + c.error);
+  }
+}
+
+TEST(StandInDll, ANulInsideAValueIsNotANumber) {
+  QApiTable t;
+  std::string error;
+  ASSERT_TRUE(LoadNativeLibrary(BinDir(), "qapi.dll", t, error)) << error;
+  char e[257] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  for (const char* value : {"%00", "0x%00", "1%00"}) {
+    const std::string request = std::string("GET /api/colorLed1/rgbColor?rgbColor=") + value + " HTTP/1.1\r\n\r\n";
+    QRequestHandle h;
+    ASSERT_EQ(t.RequestOpen(&h, "QRNCOLR1-0000A", e), 0) << e;
+    ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
+    std::string answer;
+    char piece[512];
+    for (int i = 0; i < 1000 && t.RequestEOF(&h, e) == 0; ++i) {
+      const int32_t n = t.RequestReadNonBlock(&h, piece, sizeof piece, e);
+      if (n > 0) answer.append(piece, static_cast<size_t>(n));
+      if (n == 0) Sleep(1);
+    }
+    t.RequestClose(&h, nullptr);
+    EXPECT_EQ(answer.compare(0, 24, "HTTP/1.1 400 Bad Request"), 0) << value << ": " << answer;
+  }
+  t.FreeAPI();
+}
+
+}  // namespace
+}  // namespace quarn
