@@ -177,6 +177,7 @@ void Run(const VisThreadArgs& a) {
         }
       }
       Timed(r.quitTimes, [&] { return m->Quit(m), 0; });
+      if (s.probeResources && cycle == 0 && !last) r.resources.emplace_back("after the first Quit", ProbeResources());
       if (!going) break;
     }
     r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);

@@ -11,7 +11,14 @@ namespace quarn {
 int QuarnPlugin::VisInit(const SpectrumData& spectrum) {
   CallbackWaitBudget budget;
   if (!DiscoverLeds(ledList_, errorBox_)) return 1;
-  OpenVisuWindow(spectrum);
+  try {
+    OpenVisuWindow(spectrum);
+  } catch (...) {
+    // A window that cannot be built means not started: nothing stays open, the library is
+    // released, as after a stop.
+    VisQuit();
+    return 1;
+  }
   return 0;
 }
 

@@ -33,7 +33,7 @@ class QuarnPlugin {
       : platform_(platform), errorBox_(errorBox) {}
 
   void VisConfig() { platform_.ShowAbout(); }
-  // 0 when started, 1 when not.
+  // 0 when started, 1 when not (discovery failed, or the window could not be made).
   int VisInit(const SpectrumData& spectrum);
   // Always 0, so the host is never asked to stop.
   int VisRender(const SpectrumData& spectrum);

@@ -268,7 +268,8 @@ SimRequest ParseRequest(const std::string& text) {
   }
   for (size_t p = end + 2; p + 2 < text.size();) {
     const size_t e = text.find("\r\n", p);
-    if (text.find(':', p) > e) return r.error = "malformed header line", r;
+    const size_t colon = text.find(':', p);
+    if (colon > e || colon == p) return r.error = "malformed header line", r;
     p = e + 2;
   }
   const std::string line = text.substr(0, end);
@@ -293,6 +294,8 @@ SimRequest ParseRequest(const std::string& text) {
   if (idEnd == std::string::npos) return r.error = "no '/' after the function identifier", r;
   r.functionId = target.substr(api.size(), idEnd - api.size());
   if (r.functionId.empty()) return r.error = "empty function identifier", r;
+  // The native library names functions in 20 characters at most.
+  if (r.functionId.size() > 20) return r.error = "function identifier longer than 20 characters", r;
   for (char c : r.functionId) {
     if (!IsAlnum(c)) return r.error = "bad function identifier", r;
   }

@@ -189,6 +189,55 @@ TEST_F(RequestTest, CompletionGivesUpAfterTheTimeout) {
   EXPECT_EQ(fake->opens, 2);
 }
 
+TEST_F(RequestTest, GiveUpComesWithTheThousandthMillisecond) {
+  // An answer whose bytes come after this many empty reads, each followed by a 1 ms wait.
+  struct {
+    int emptyReads;
+    int32_t status;
+  } cases[] = {{999, 0}, {1000, 0}, {1001, kStatusTimeout}};
+  for (const auto& c : cases) {
+    fake->answers = {fake::Script(static_cast<size_t>(c.emptyReads), {"", 0})};
+    fake->answers.front().push_back({"HTTP/1.1 200 OK\r\n\r\n"});
+    ASSERT_EQ(Send("GET /slow", OnDone), 0);
+    EXPECT_TRUE(device()->CompleteRequest(true));
+    EXPECT_EQ(g_done.status, c.status) << c.emptyReads << " empty reads";
+  }
+}
+
+TEST_F(RequestTest, ReadsUpTo512BytesAPiece) {
+  struct {
+    fake::Read read;
+    int32_t status;
+    size_t kept;
+  } cases[] = {{{std::string(512, 'a')}, 0, 512}, {{"", 513}, kStatusIoError, 0}, {{"", 600}, kStatusIoError, 0}};
+  for (const auto& c : cases) {
+    fake->answers = {{c.read}};
+    ASSERT_EQ(Send("GET /piece", OnDone), 0);
+    EXPECT_TRUE(device()->CompleteRequest(true));
+    EXPECT_EQ(g_done.status, c.status);
+    EXPECT_EQ(g_done.response.size(), c.kept);
+  }
+}
+
+TEST_F(RequestTest, DevicePathsOfUpTo4096Bytes) {
+  struct {
+    int32_t needed;
+    int32_t status;
+  } cases[] = {{4096, 0}, {0, 0}, {4097, kStatusIoError}, {-1, kStatusIoError}, {INT32_MIN, kStatusIoError}};
+  int32_t descriptor = 40;
+  for (const auto& c : cases) {
+    fake->paths[descriptor] = {"R", "/"};
+    fake->pathNeeded = c.needed;
+    std::string error;
+    EXPECT_EQ(TQDevice::FindDevice(descriptor)->SendRequest("GET /p", nullptr, 0, error), c.status) << c.needed;
+    if (c.status < 0) {
+      EXPECT_EQ(error, "qapi.dll reported a device path of " + std::to_string(c.needed) + " bytes");
+      EXPECT_EQ(fake::Count("GetDevicePath " + std::to_string(descriptor)), 1);  // nothing allocated or asked
+    }
+    ++descriptor;
+  }
+}
+
 TEST_F(RequestTest, ReadCountBeyondTheAreaIsAReadFailure) {
   fake->answers = {{{"", 600}}};
   ASSERT_EQ(Send("GET /big"), 0);

@@ -132,7 +132,7 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
   }
   const auto& p = Get().paths[device];
   Put(root, kRootDeviceAreaSize, p.first);
-  *needed = static_cast<int32_t>(p.second.size() + 1);
+  *needed = Get().pathNeeded.value_or(static_cast<int32_t>(p.second.size() + 1));
   if (path && size > 0) Put(path, static_cast<size_t>(size), p.second);
   return 0;
 }

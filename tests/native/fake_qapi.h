@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +53,7 @@ struct Qapi {
   std::function<int32_t(int32_t, char*)> sleep;  // default: advance the clock, return 0
   std::function<int32_t(const std::string&, const std::string&, char*)> getFunction;  // default: table
   std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
+  std::optional<int32_t> pathNeeded;  // the needed size the path query reports, if not the path's
   std::function<int32_t(char*)> requestOpen;              // nullptr: succeed
   std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
   int32_t registerResult = 0;

@@ -71,20 +71,19 @@ double ReferenceChannel(double p, double q, double t) {
   return p;
 }
 
-TEST(HslToRgb, StaysWithinOneStepOfTheFloatingPointAlgorithm) {
-  for (uint32_t h = 0; h < 255; ++h) {
-    for (uint32_t s = 1; s <= 255; s += 7) {
-      for (uint32_t l = 0; l <= 255; l += 3) {
+// The integer conversion is the textbook one rounded to nearest: 65025 is odd, so no exact
+// value lies half-way, and every channel must equal the rounded floating-point one.
+TEST(HslToRgb, IsTheFloatingPointAlgorithmRoundedToNearest) {
+  for (uint32_t h = 0; h < 256; ++h) {
+    for (uint32_t s = 1; s <= 255; ++s) {
+      for (uint32_t l = 0; l <= 255; ++l) {
         const double hh = h / 255.0, ss = s / 255.0, ll = l / 255.0;
         const double q = ll < 0.5 ? ll * (1 + ss) : ll + ss - ll * ss;
         const double p = 2 * ll - q;
-        const int r = static_cast<int>(std::lround(255 * ReferenceChannel(p, q, hh + 1.0 / 3)));
-        const int g = static_cast<int>(std::lround(255 * ReferenceChannel(p, q, hh)));
-        const int b = static_cast<int>(std::lround(255 * ReferenceChannel(p, q, hh - 1.0 / 3)));
-        const uint32_t rgb = HslToRgb(Hsl(h, s, l));
-        ASSERT_LE(std::abs(static_cast<int>(rgb & 0xFF) - r), 1) << h << "," << s << "," << l;
-        ASSERT_LE(std::abs(static_cast<int>(rgb >> 8 & 0xFF) - g), 1) << h << "," << s << "," << l;
-        ASSERT_LE(std::abs(static_cast<int>(rgb >> 16 & 0xFF) - b), 1) << h << "," << s << "," << l;
+        const uint32_t r = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh + 1.0 / 3)));
+        const uint32_t g = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh)));
+        const uint32_t b = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh - 1.0 / 3)));
+        ASSERT_EQ(HslToRgb(Hsl(h, s, l)), Rgb(r, g, b)) << "hsl(" << h << ", " << s << ", " << l << ")";
       }
     }
   }

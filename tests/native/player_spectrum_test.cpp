@@ -19,6 +19,60 @@ std::vector<int16_t> Sine(double cyclesPerWindow, double amplitude, int count = 
 
 int ArgMax(const uint8_t* e, int count) { return static_cast<int>(std::max_element(e, e + count) - e); }
 
+// The player's spectrum of one channel, written the plain way: the signed high byte of each
+// sample, y = x - x1 + 0.99 y1, a Hann window, a direct DFT of each bin, |X| / 16 cut to 255,
+// then the entries interleaved and the halving filler.
+std::vector<uint8_t> PlainSpectrum(const std::vector<int16_t>& samples) {
+  const double pi = std::acos(-1.0);
+  std::vector<double> y(kSpectrumWindow);
+  double x1 = 0, y1 = 0;
+  for (int n = 0; n < kSpectrumWindow; ++n) {
+    const double x = std::floor(samples[n] / 256.0);
+    y[n] = x - x1 + 0.99 * y1;
+    x1 = x;
+    y1 = y[n];
+  }
+  std::vector<int> bin(kSpectrumWindow / 2);
+  for (int k = 0; k < kSpectrumWindow / 2; ++k) {
+    double re = 0, im = 0;
+    for (int n = 0; n < kSpectrumWindow; ++n) {
+      const double w = y[n] * (1 - std::cos(2 * pi * n / kSpectrumWindow)) / 2;
+      re += w * std::cos(2 * pi * k * n / kSpectrumWindow);
+      im -= w * std::sin(2 * pi * k * n / kSpectrumWindow);
+    }
+    bin[k] = std::min(255, static_cast<int>(std::hypot(re, im) / 16));
+  }
+  std::vector<uint8_t> out(kSpectrumBins);
+  for (int k = 0; k < kSpectrumWindow / 2; ++k) {
+    out[2 * k] = static_cast<uint8_t>((bin[k > 0 ? k - 1 : 0] + bin[k]) / 2);
+    out[2 * k + 1] = static_cast<uint8_t>(bin[k]);
+  }
+  for (int i = kSpectrumWindow; i < kSpectrumBins; ++i) out[i] = out[i - 1] / 2;
+  return out;
+}
+
+TEST(ChannelSpectrum, MatchesAPlainDftOfFixedInputs) {
+  std::vector<std::vector<int16_t>> inputs;
+  std::vector<int16_t> offsetSine = Sine(10, 3000);
+  for (int16_t& v : offsetSine) v = static_cast<int16_t>(v + 9000);  // the DC filter matters
+  inputs.push_back(offsetSine);
+  std::vector<int16_t> noise(kSpectrumWindow);
+  uint32_t seed = 12345;
+  for (int16_t& v : noise) v = static_cast<int16_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  inputs.push_back(noise);
+  std::vector<int16_t> square(kSpectrumWindow);
+  for (int n = 0; n < kSpectrumWindow; ++n) square[n] = (n / 16) % 2 ? 32767 : -32768;  // clamps
+  inputs.push_back(square);
+  std::vector<int16_t> chirp(kSpectrumWindow);
+  for (int n = 0; n < kSpectrumWindow; ++n) chirp[n] = static_cast<int16_t>(6000 * std::sin(0.0004 * n * n));
+  inputs.push_back(chirp);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    uint8_t out[kSpectrumBins];
+    ChannelSpectrum(inputs[i].data(), out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + kSpectrumBins), PlainSpectrum(inputs[i])) << "input " << i;
+  }
+}
+
 TEST(ChannelSpectrum, SineLandsOnItsBin) {
   for (int k : {3, 10, 19, 100}) {
     uint8_t out[kSpectrumBins];

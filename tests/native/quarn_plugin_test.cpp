@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,13 @@ class FakePlatform : public PluginPlatform {
     int id_;
   };
   std::unique_ptr<VisuWindowBase> CreateVisuWindow() override {
+    if (windowFails) throw std::runtime_error("no window");
     g_log.push_back("create " + std::to_string(++windows));
     return std::make_unique<Window>(windows);
   }
   void ShowAbout() override { g_log.push_back("about"); }
   int windows = 0;
+  bool windowFails = false;
 };
 
 class QuarnPluginTest : public DeviceTest {
@@ -141,6 +144,23 @@ TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshListAndWindow) {
   plugin.VisRender(spectrum);
   plugin.VisQuit();
   EXPECT_EQ(g_log, (Log{"create 2", "frame 2 first leds 2 bin0 7", "frame 2 leds 2 bin0 7", "destroy 2"}));
+}
+
+TEST_F(QuarnPluginTest, AWindowThatCannotBeMadeMeansNotStartedAndReleasesTheLibrary) {
+  AddModule(256, 1, "QRN-A");
+  AddLed(257, 1, "QRN-A", 1);
+  platform.windowFails = true;
+  EXPECT_EQ(plugin.VisInit(spectrum), 1);
+  EXPECT_FALSE(plugin.HasWindow());
+  EXPECT_EQ(Written().size(), 3u);  // the LED was greeted
+  EXPECT_EQ(fake->calls.back(), "FreeAPI");
+  EXPECT_TRUE(fake->open.empty());
+  EXPECT_EQ(plugin.VisRender(spectrum), 0);
+  EXPECT_TRUE(g_log.empty());
+  // The next start goes as any start.
+  platform.windowFails = false;
+  EXPECT_EQ(plugin.VisInit(spectrum), 0);
+  EXPECT_TRUE(plugin.HasWindow());
 }
 
 TEST_F(QuarnPluginTest, QuitWithoutWindowOnlyReleasesTheLibrary) {

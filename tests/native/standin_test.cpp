@@ -120,6 +120,24 @@ TEST(StandInRequests, ParsedStrictly) {
       {"GET /api/colorLed1/rgbColor?rgbColor=-1 HTTP/1.1\r\n\r\n", false, "unescaped '-' in the value"},
       {"GET /api/color Led1/ HTTP/1.1\r\n\r\n", false, "blank in the request target"},
       {"GET /api/colorLed1/ HTTP/1.1\r\nbroken\r\n\r\n", false, "malformed header line"},
+      {"GET /api/colorLed1/ HTTP/1.1\r\n: no name\r\n\r\n", false, "malformed header line"},
+      // Empty or malformed parts of the path.
+      {"GET /api//rgbColor?rgbColor=1 HTTP/1.1\r\n\r\n", false, "empty function identifier"},
+      {"GET //api/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
+      {"GET /bySerial//api/colorLed1/ HTTP/1.1\r\n\r\n", false, "bad serial number in the path"},
+      {"GET /bySerial/Q-1//api/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
+      {"GET /bySerial/Q-1 HTTP/1.1\r\n\r\n", false, "no path after the serial number"},
+      {"GET /api/colorLed1// HTTP/1.1\r\n\r\n", false, "no query after the attribute"},
+      {"GET /api/colorLed1/?=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor? HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor/x?rgbColor=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=1&x=2 HTTP/1.1\r\n\r\n", false, "unescaped '&' in the value"},
+      {"GET /api/colorLed1/%41?%41=1 HTTP/1.1\r\n\r\n", false, "bad attribute name"},
+      // Malformed function identifiers.
+      {"GET /api/color-Led1/ HTTP/1.1\r\n\r\n", false, "bad function identifier"},
+      {"GET /api/color%41/ HTTP/1.1\r\n\r\n", false, "bad function identifier"},
+      {"GET /api/ABCDEFGHIJKLMNOPQRSTU/ HTTP/1.1\r\n\r\n", false, "function identifier longer than 20 characters"},
+      {"GET /api/ABCDEFGHIJKLMNOPQRST/ HTTP/1.1\r\n\r\n", true, ""},
   };
   for (const auto& c : cases) {
     const standin::SimRequest r = standin::ParseRequest(c.text);

@@ -35,6 +35,33 @@ TEST(Wav, SkipsOtherChunksAndOddPadding) {
   EXPECT_EQ(out.samples, Stereo().samples);
 }
 
+// The same samples in the extensible format: format tag 0xFFFE, and the real format in the
+// first two bytes of the sub-format GUID, 24 bytes into a 40-byte format chunk.
+std::vector<uint8_t> Extensible(const Pcm& pcm, uint8_t subFormat) {
+  std::vector<uint8_t> bytes = EncodeWav(pcm);
+  std::vector<uint8_t> fmt(bytes.begin() + 20, bytes.begin() + 36);
+  fmt[0] = 0xFE;
+  fmt[1] = 0xFF;
+  const uint8_t extra[24] = {22, 0, 16, 0, 3, 0, 0, 0, subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  fmt.insert(fmt.end(), extra, extra + 24);
+  bytes.erase(bytes.begin() + 20, bytes.begin() + 36);
+  bytes.insert(bytes.begin() + 20, fmt.begin(), fmt.end());
+  bytes[16] = 40;  // the format chunk's length
+  bytes[4] = static_cast<uint8_t>(bytes.size() - 8);
+  return bytes;
+}
+
+TEST(Wav, ExtensibleFormatOfPcmIsRead) {
+  Pcm out;
+  std::string error;
+  ASSERT_TRUE(ParseWav(Extensible(Stereo(), 1), out, error)) << error;
+  EXPECT_EQ(out.channels, 2);
+  EXPECT_EQ(out.sampleRate, 44100);
+  EXPECT_EQ(out.samples, Stereo().samples);
+  EXPECT_FALSE(ParseWav(Extensible(Stereo(), 3), out, error));
+  EXPECT_EQ(error, "not PCM (format 3)");
+}
+
 TEST(Wav, RejectsWhatItCannotPlay) {
   struct Case {
     size_t offset;  // byte to patch in the canonical header
