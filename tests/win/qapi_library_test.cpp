@@ -52,6 +52,27 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   EXPECT_EQ(error.find("qapi_absent.dll not found (looked in " + BinDir()), 0u) << error;
 }
 
+TEST(QapiLoader, LooksInTheGivenFolderBeforeTheSearchPath) {
+  // A folder whose qapi.dll lacks a function, while the search path (the program's own folder)
+  // has a complete one: the folder's is the one taken.
+  const std::string folder = TempPath("loader-order\\");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((BinDir() + "qapi_partial.dll").c_str(), (folder + "qapi.dll").c_str(), FALSE));
+  QApiTable table;
+  std::string error;
+  EXPECT_FALSE(LoadNativeLibrary(folder, "qapi.dll", table, error));
+  EXPECT_NE(error.find("loader-order"), std::string::npos) << error;
+  EXPECT_NE(error.find("has no function qapiSleep"), std::string::npos) << error;
+  // Without one there, the search path's is taken.
+  const std::string empty = TempPath("loader-empty\\");
+  CreateDirectoryA(empty.c_str(), nullptr);
+  EXPECT_TRUE(LoadNativeLibrary(empty, "qapi.dll", table, error)) << error;
+  EXPECT_TRUE(table.Complete());
+  DeleteFileA((folder + "qapi.dll").c_str());  // may stay in use until the process ends
+  RemoveDirectoryA(folder.c_str());
+  RemoveDirectoryA(empty.c_str());
+}
+
 TEST(QapiLoader, RegisterHubReportsALoadFailureAsAStatus) {
   ResetNativeApi();
   SetNativeLoader([](QApiTable& t, std::string& error) {
