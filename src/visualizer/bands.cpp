@@ -5,7 +5,9 @@
 namespace quarn {
 
 namespace {
-constexpr int32_t kHueBase = 452;
+// The lowest band's hue, 196, plus a full turn of the 256-value byte, so that subtracting the
+// bands' steps of up to 255 never goes below 0 before the low 8 bits are kept.
+constexpr int32_t kHueBase = 196 + 256;
 constexpr int32_t kSaturation = 255;
 }  // namespace
 

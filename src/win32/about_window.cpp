@@ -82,7 +82,9 @@ LRESULT CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC: {
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lp));
       HDC dc = reinterpret_cast<HDC>(wp);
-      SetTextColor(dc, id == kAboutLabels[2].id ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
+      bool black = false;
+      for (const AboutLabel& l : kAboutLabels) black |= l.id == id && l.black;
+      SetTextColor(dc, black ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOWTEXT));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }

@@ -11,7 +11,11 @@ std::unique_ptr<VisuWindowBase> Win32PluginPlatform::CreateVisuWindow() {
   return std::make_unique<TVisuWindow>(instance_, TickCount);
 }
 
-void ShowErrorBox(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Error", 0x10); }
+// The error icon (MB_ICONERROR, 0x10) and a single OK button (MB_OK, 0).
+constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONERROR;
+static_assert(kErrorBoxStyle == 0x10, "the Error box's style");
+
+void ShowErrorBox(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Error", kErrorBoxStyle); }
 
 int64_t PerformanceCounterMilliseconds() {
   static const int64_t frequency = [] {

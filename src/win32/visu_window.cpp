@@ -19,7 +19,8 @@ constexpr int kLeft = 293, kTop = 117, kClientWidth = 383, kClientHeight = 180;
 constexpr RECT kBevel = {1, -6, 1 + 380, -6 + 160};
 constexpr int kDisplayLeft = 3, kDisplayTop = 2, kDisplayWidth = 375, kDisplayHeight = 150;
 constexpr int kStatusTop = 155, kStatusHeight = 25;
-constexpr int kPanelWidths[] = {275, 50};
+// The first panel's right edge; the second panel (designed 50 wide) reaches the window's edge.
+constexpr int kFirstPanelWidth = 275;
 
 // Dialog border without border icons: a caption, no system menu, no sizing border.
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
@@ -67,8 +68,8 @@ void TVisuWindow::CreateControls(HWND form) {
                                kStatusTop, kClientWidth, kStatusHeight, form, nullptr, instance_,
                                nullptr);
   if (!display_ || !statusBar_) throw std::runtime_error(LastErrorText("creating the controls"));
-  // Right edges of the panels; the last one reaches the window's edge.
-  int edges[2] = {kPanelWidths[0], -1};
+  // Right edges of the panels; -1: the last one reaches the window's edge.
+  int edges[2] = {kFirstPanelWidth, -1};
   SendMessageA(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
   SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }

@@ -13,6 +13,7 @@
 #include "host/vis_runner.h"
 #include "test_paths.h"
 #include "visualizer/hsl_to_rgb.h"
+#include "visualizer/raster.h"
 
 namespace quarn {
 namespace {
@@ -171,8 +172,7 @@ TEST_F(VisuWindowTest, ScreenshotShowsTheBarsOfAKnownSpectrum) {
         const int hues[] = {196, 154, 111, 69, 26, 240};
         const uint32_t screen = HslToRgb(static_cast<uint32_t>(hues[b]) << 16 | 255u << 8 |
                                          static_cast<uint32_t>(level));
-        // Screen colour (red low) to the picture's 0x00RRGGBB.
-        expected = (screen & 0xFF) << 16 | (screen & 0xFF00) | (screen >> 16 & 0xFF);
+        expected = ScreenColourToRgb(screen);
         ++barPixels;
       }
       ASSERT_EQ(png.At(ox + x, oy + y), expected) << "at " << x << ", " << y;
