@@ -28,9 +28,11 @@ std::vector<uint32_t> EmblemPixels() {
       if (r >= inner) {
         const double turn = std::atan2(dy, dx) / (2 * 3.14159265358979) + 0.5;  // 0..1
         const int band = static_cast<int>(turn * kMaxBands) % kMaxBands;
-        rgb = ScreenColourToRgb(HslToRgb(static_cast<uint32_t>(BandHue(band, kMaxBands)) << 16 | 255u << 8 | 127u));
+        rgb = ScreenColourToRgb(
+            HslToRgb(static_cast<uint32_t>(BandHue(band, kMaxBands)) << 16 | 255u << 8 | 127u));
       }
-      pixels[static_cast<size_t>(y * kEmblemSize + x)] = static_cast<uint32_t>(cover * 255 + 0.5) << 24 | rgb;
+      pixels[static_cast<size_t>(y * kEmblemSize + x)] =
+          static_cast<uint32_t>(cover * 255 + 0.5) << 24 | rgb;
     }
   }
   return pixels;

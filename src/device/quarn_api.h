@@ -36,9 +36,8 @@ void DisableExceptions();
 
 int32_t GetFunction(const std::string& className, const std::string& functionName,
                     std::string& errorText);
-int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction,
-                            int32_t* buffer, int32_t bufferSize, int32_t& neededSize,
-                            std::string& errorText);
+int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction, int32_t* buffer,
+                            int32_t bufferSize, int32_t& neededSize, std::string& errorText);
 struct FunctionInfo {
   int32_t device = 0;
   std::string serial, functionId, third, fourth;

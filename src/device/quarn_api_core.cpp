@@ -76,18 +76,18 @@ int32_t GetFunction(const std::string& className, const std::string& functionNam
                     std::string& errorText) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
   ErrorArea area;
-  const int32_t result = NativeApi().GetFunction(className.c_str(), functionName.c_str(), area.text);
+  const int32_t result =
+      NativeApi().GetFunction(className.c_str(), functionName.c_str(), area.text);
   errorText = area.Text();
   return result;
 }
 
-int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction,
-                            int32_t* buffer, int32_t bufferSize, int32_t& neededSize,
-                            std::string& errorText) {
+int32_t GetFunctionsByClass(const std::string& className, int32_t previousFunction, int32_t* buffer,
+                            int32_t bufferSize, int32_t& neededSize, std::string& errorText) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
   ErrorArea area;
-  const int32_t result = NativeApi().GetFunctionsByClass(className.c_str(), previousFunction, buffer,
-                                                         bufferSize, &neededSize, area.text);
+  const int32_t result = NativeApi().GetFunctionsByClass(
+      className.c_str(), previousFunction, buffer, bufferSize, &neededSize, area.text);
   errorText = area.Text();
   return result;
 }

@@ -94,8 +94,8 @@ int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback cal
     errorText = area.Text();
     return status;
   }
-  status = api.RequestWrite(&RequestHandle, text.data(), static_cast<int32_t>(text.size()),
-                            area.text);
+  status =
+      api.RequestWrite(&RequestHandle, text.data(), static_cast<int32_t>(text.size()), area.text);
   if (status < 0) {
     errorText = area.Text();
     api.RequestClose(&RequestHandle, nullptr);

@@ -85,7 +85,8 @@ int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::str
   ErrorArea area;
   char id[kFunctionIdAreaSize] = {};
   int32_t device = 0;
-  status = NativeApi().GetFunctionInfo(descriptor, &device, nullptr, id, nullptr, nullptr, area.text);
+  status =
+      NativeApi().GetFunctionInfo(descriptor, &device, nullptr, id, nullptr, nullptr, area.text);
   if (status < 0) {
     errorText = area.Text();
     ReportError(status, errorText);

@@ -36,7 +36,8 @@ void QuarnApiEnd() {
 TQModule* FindModule(const std::string& key) {
   if (!ModuleCache) ModuleCache = new ModuleTable();
   auto it = ModuleCache->find(key);
-  if (it == ModuleCache->end()) it = ModuleCache->emplace(key, std::make_unique<TQModule>(key)).first;
+  if (it == ModuleCache->end())
+    it = ModuleCache->emplace(key, std::make_unique<TQModule>(key)).first;
   return it->second.get();
 }
 
@@ -67,22 +68,38 @@ int32_t TQModule::ParseAttributes(const JsonRecord& record) {
   for (const JsonRecord& m : record.members) {
     const std::string& n = m.name;
     const int32_t v = static_cast<int32_t>(m.integer);
-    if (n == "productName") productName = m.text;
-    else if (n == "serialNumber") serialNumber = m.text;
-    else if (n == "logicalName") logicalName = m.text;
-    else if (n == "productId") productId = v;
-    else if (n == "productRelease") productRelease = v;
-    else if (n == "firmwareRelease") firmwareRelease = m.text;
-    else if (n == "persistentSettings") persistentSettings = v;
-    else if (n == "luminosity") luminosity = v;
-    else if (n == "beacon") beacon = v;
-    else if (n == "upTime") upTime = v;
-    else if (n == "usbCurrent") usbCurrent = v;
-    else if (n == "realmHTTP") realmHTTP = m.text;
-    else if (n == "adminPassword") adminPassword = m.text;
-    else if (n == "userPassword") userPassword = m.text;
-    else if (n == "rebootCountdown") rebootCountdown = v;
-    else if (n == "usbBandwidth") usbBandwidth = v;
+    if (n == "productName")
+      productName = m.text;
+    else if (n == "serialNumber")
+      serialNumber = m.text;
+    else if (n == "logicalName")
+      logicalName = m.text;
+    else if (n == "productId")
+      productId = v;
+    else if (n == "productRelease")
+      productRelease = v;
+    else if (n == "firmwareRelease")
+      firmwareRelease = m.text;
+    else if (n == "persistentSettings")
+      persistentSettings = v;
+    else if (n == "luminosity")
+      luminosity = v;
+    else if (n == "beacon")
+      beacon = v;
+    else if (n == "upTime")
+      upTime = v;
+    else if (n == "usbCurrent")
+      usbCurrent = v;
+    else if (n == "realmHTTP")
+      realmHTTP = m.text;
+    else if (n == "adminPassword")
+      adminPassword = m.text;
+    else if (n == "userPassword")
+      userPassword = m.text;
+    else if (n == "rebootCountdown")
+      rebootCountdown = v;
+    else if (n == "usbBandwidth")
+      usbBandwidth = v;
   }
   return 0;
 }

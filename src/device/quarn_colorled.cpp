@@ -35,7 +35,8 @@ TQColorLed* FirstColorLed() {
   std::string ignored;
   int32_t first[1] = {0};
   int32_t needed = 0;
-  if (GetFunctionsByClass("ColorLed", 0, first, 4, needed, ignored) < 0 || needed == 0) return nullptr;
+  if (GetFunctionsByClass("ColorLed", 0, first, 4, needed, ignored) < 0 || needed == 0)
+    return nullptr;
   FunctionInfo info;
   if (GetFunctionInfo(first[0], info, ignored) < 0) return nullptr;
   return FindColorLed(info.serial + "." + info.functionId);
@@ -81,9 +82,12 @@ int32_t TQColorLed::ParseAttributes(const JsonRecord& record) {
       TQColorLedMove& move = n == "rgbMove" ? rgbMove : hslMove;
       for (const JsonRecord& f : m.members) {
         const int32_t fv = static_cast<int32_t>(f.integer);
-        if (f.name == "moving") move.moving = fv;
-        else if (f.name == "target") move.target = fv;
-        else if (f.name == "ms") move.ms = fv;
+        if (f.name == "moving")
+          move.moving = fv;
+        else if (f.name == "target")
+          move.target = fv;
+        else if (f.name == "ms")
+          move.ms = fv;
       }
     } else if (n == "rgbColorAtPowerOn") {
       rgbColorAtPowerOn = v;

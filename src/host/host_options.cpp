@@ -71,7 +71,8 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       if (!value(v)) return false;
       const size_t colon = v.find(':');
       int64_t ms = 0;
-      if (colon == std::string::npos || !ToInt(v.substr(0, colon), ms) || ms < 0 || colon + 1 == v.size()) {
+      if (colon == std::string::npos || !ToInt(v.substr(0, colon), ms) || ms < 0 ||
+          colon + 1 == v.size()) {
         error = "--snapshot takes MS:FILE, not '" + v + "'";
         return false;
       }

@@ -58,7 +58,8 @@ Image RenderLedTimeline(const LedTimeline& t, int rowHeight, int columnWidth) {
       for (int y = 0; y < rowHeight; ++y) {
         for (int x = 0; x < columnWidth; ++x) {
           const size_t py = led * static_cast<size_t>(rowHeight + kGap) + static_cast<size_t>(y);
-          image.pixels[py * static_cast<size_t>(image.width) + f * static_cast<size_t>(columnWidth) + static_cast<size_t>(x)] = rgb;
+          image.pixels[py * static_cast<size_t>(image.width) +
+                       f * static_cast<size_t>(columnWidth) + static_cast<size_t>(x)] = rgb;
         }
       }
     }

@@ -11,7 +11,7 @@
 namespace quarn {
 
 struct LedTimeline {
-  std::vector<std::string> leds;          // "<serial>.<function>", in order of first request
+  std::vector<std::string> leds;           // "<serial>.<function>", in order of first request
   std::vector<std::vector<uint32_t>> hsl;  // per LED, the HslColor of each accepted write
 };
 

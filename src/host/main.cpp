@@ -11,9 +11,9 @@
 
 #include "host/host_options.h"
 #include "host/test_signal.h"
+#include "host/timing_summary.h"
 #include "host/vis_runner.h"
 #include "host/wav_file.h"
-#include "host/timing_summary.h"
 
 namespace {
 
@@ -24,7 +24,8 @@ constexpr double kDefaultSignalSeconds = 10;
 bool MakeSource(const HostOptions& o, SpectrumSource& source, std::string& error) {
   if (!o.spectrumPath.empty()) {
     std::ifstream in(o.spectrumPath, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
       error = "cannot read " + o.spectrumPath;
       return false;
@@ -39,14 +40,18 @@ bool MakeSource(const HostOptions& o, SpectrumSource& source, std::string& error
     };
     auto fixed = std::make_shared<Fixed>();
     std::memcpy(fixed->data, bytes.data(), sizeof(SpectrumData));
-    source.fill = [fixed](int64_t, SpectrumData& out) { std::memcpy(out, fixed->data, sizeof out); };
-    source.durationMs = static_cast<int64_t>(1000 * (o.seconds > 0 ? o.seconds : kDefaultSignalSeconds));
+    source.fill = [fixed](int64_t, SpectrumData& out) {
+      std::memcpy(out, fixed->data, sizeof out);
+    };
+    source.durationMs =
+        static_cast<int64_t>(1000 * (o.seconds > 0 ? o.seconds : kDefaultSignalSeconds));
     return true;
   }
   auto pcm = std::make_shared<Pcm>();
   if (!o.wavPath.empty()) {
     if (!LoadWav(o.wavPath, *pcm, error)) return false;
-  } else if (!MakeTestSignal(o.signal, std::max(o.seconds + 1, kDefaultSignalSeconds), 44100, *pcm, error)) {
+  } else if (!MakeTestSignal(o.signal, std::max(o.seconds + 1, kDefaultSignalSeconds), 44100, *pcm,
+                             error)) {
     return false;
   }
   source.sampleRate = pcm->sampleRate;
@@ -67,7 +72,8 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   if (!r.loaded) return;
   std::printf("header version: 0x%X\n", static_cast<unsigned>(r.headerVersion));
   std::printf("library: %s\n", r.libraryDescription.c_str());
-  for (size_t i = 0; i < r.modules.size(); ++i) std::printf("module %zu: %s\n", i, r.modules[i].c_str());
+  for (size_t i = 0; i < r.modules.size(); ++i)
+    std::printf("module %zu: %s\n", i, r.modules[i].c_str());
   if (!r.initCalled) return;
   std::printf("init: %d\n", r.initResult);
   if (r.initResult != 0) return;
@@ -79,7 +85,8 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   std::printf("quit time: %s\n", r.quitTimes.Text().c_str());
   if (r.renderAskedToStop) std::printf("render asked to stop\n");
   if (r.window.found) {
-    std::printf("window: \"%s\" (class %s)\n", r.window.caption.c_str(), r.window.className.c_str());
+    std::printf("window: \"%s\" (class %s)\n", r.window.caption.c_str(),
+                r.window.className.c_str());
     for (size_t i = 0; i < r.window.statusTexts.size(); ++i) {
       std::printf("status %zu: \"%s\"\n", i, r.window.statusTexts[i].c_str());
     }

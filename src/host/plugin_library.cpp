@@ -33,7 +33,8 @@ bool PluginLibrary::Load(const std::string& path, HWND playerWindow, std::string
   if (header_->version != kVisHeaderVersion) {
     char text[96];
     std::snprintf(text, sizeof text, "header version 0x%X, expected 0x%X",
-                  static_cast<unsigned>(header_->version), static_cast<unsigned>(kVisHeaderVersion));
+                  static_cast<unsigned>(header_->version),
+                  static_cast<unsigned>(kVisHeaderVersion));
     error = text;
     Unload();
     return false;

@@ -1,6 +1,7 @@
 #include "host/resource_probe.h"
 
 #include <windows.h>
+
 #include <psapi.h>
 
 namespace quarn {
@@ -46,7 +47,8 @@ ResourceCounts ProbeResources() {
                            sizeof memory)) {
     // Wine leaves PrivateUsage 0; its PagefileUsage is the same figure, the committed
     // private bytes.
-    r.privateKb = static_cast<int64_t>((memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024);
+    r.privateKb = static_cast<int64_t>(
+        (memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage) / 1024);
     r.workingSetKb = static_cast<int64_t>(memory.WorkingSetSize / 1024);
   }
   r.heapKb = HeapBytesInUse() / 1024;
@@ -54,7 +56,8 @@ ResourceCounts ProbeResources() {
   r.gdiObjects = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   if (r.gdiObjects == 0) {
     r.gdiProbed = true;
-    for (UINT_PTR h = 1; h <= 0xFFFF; ++h) r.gdiObjects += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
+    for (UINT_PTR h = 1; h <= 0xFFFF; ++h)
+      r.gdiObjects += GetObjectType(reinterpret_cast<HGDIOBJ>(h)) != 0;
   }
   EnumWindows(CountOwnTopLevel, reinterpret_cast<LPARAM>(&r.windows));
 
@@ -72,8 +75,8 @@ ResourceCounts ProbeResources() {
 }
 
 std::string ResourceText(const ResourceCounts& r) {
-  return "private " + std::to_string(r.privateKb) + " KB, working set " + std::to_string(r.workingSetKb) +
-         " KB, heap " + std::to_string(r.heapKb) +
+  return "private " + std::to_string(r.privateKb) + " KB, working set " +
+         std::to_string(r.workingSetKb) + " KB, heap " + std::to_string(r.heapKb) +
          " KB, GDI objects " + std::to_string(r.gdiObjects) + (r.gdiProbed ? " (probed)" : "") +
          ", windows " + std::to_string(r.windows) + ", handles " + std::to_string(r.handles) +
          (r.handlesProbed ? " (probed)" : "");

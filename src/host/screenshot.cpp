@@ -54,7 +54,8 @@ bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& 
     error = "no such window";
     return false;
   }
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  RedrawWindow(window, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   image.width = frame.right - frame.left;
   image.height = frame.bottom - frame.top;
   clientOrigin = {0, 0};
@@ -109,7 +110,8 @@ bool SavePng(const Image& image, const std::string& path, std::string& error) {
   if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.p, WICBitmapEncoderNoCache);
   if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(&frame, nullptr);
   if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
-  if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height));
+  if (SUCCEEDED(hr))
+    hr = frame->SetSize(static_cast<UINT>(image.width), static_cast<UINT>(image.height));
   WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGR;
   if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
   std::vector<uint32_t> pixels = image.pixels;

@@ -33,7 +33,8 @@ void Music(Pcm& pcm, int64_t frames) {
     bassPhase += 2 * kPi * bass[halfBeat % 8] / rate;
     const double bassLine = 3500 * std::exp(-inHalf * 4) * std::sin(bassPhase);
     arpPhase += 2 * kPi * arp[quarter % 12] / rate;
-    const double arpEnv = 14000 * std::exp(-inQuarter * 3) * (0.6 + 0.4 * std::sin(2 * kPi * t / 4));
+    const double arpEnv =
+        14000 * std::exp(-inQuarter * 3) * (0.6 + 0.4 * std::sin(2 * kPi * t / 4));
     // A pad two octaves above the bass swells and fades over two bars.
     padPhase += 2 * kPi * 4 * bass[(halfBeat / 8) % 8] / rate;
     const double pad = 5000 * (0.5 - 0.5 * std::cos(2 * kPi * t / 4)) * std::sin(padPhase);

@@ -49,7 +49,8 @@ struct VisThreadArgs {
   RunReport* report;
 };
 
-bool SaveWindowPng(HWND window, const std::string& path, std::string& error, POINT* origin = nullptr) {
+bool SaveWindowPng(HWND window, const std::string& path, std::string& error,
+                   POINT* origin = nullptr) {
   Image image;
   POINT client;
   std::string why;
@@ -87,7 +88,8 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
   const RunSettings& s = *a.settings;
   RunReport& r = *a.report;
   const int64_t maxMs = s.maxMs >= 0 ? s.maxMs : a.source->durationMs;
-  std::vector<std::pair<int64_t, std::string>> snapshots = firstCycle ? s.snapshots : decltype(s.snapshots){};
+  std::vector<std::pair<int64_t, std::string>> snapshots =
+      firstCycle ? s.snapshots : decltype(s.snapshots){};
   std::sort(snapshots.begin(), snapshots.end());
   size_t nextSnapshot = 0;
   const ULONGLONG start = GetTickCount64();
@@ -113,8 +115,10 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
         r.timing.Add(text);
         if (r.timingTexts.size() < RunReport::kKeptTexts) r.timingTexts.push_back(text);
       }
-      if (s.probeResources && firstCycle && frames == 1) r.resources.emplace_back("during (first frame)", ProbeResources());
-      while (window && nextSnapshot < snapshots.size() && position >= snapshots[nextSnapshot].first) {
+      if (s.probeResources && firstCycle && frames == 1)
+        r.resources.emplace_back("during (first frame)", ProbeResources());
+      while (window && nextSnapshot < snapshots.size() &&
+             position >= snapshots[nextSnapshot].first) {
         const std::string& path = snapshots[nextSnapshot++].second;
         if (SaveWindowPng(window, path, r.error)) r.snapshotsSaved.push_back(path);
       }
@@ -127,7 +131,8 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
     const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
     Sleep(static_cast<DWORD>(std::clamp(delay, 0, 10000)));
   }
-  if (s.probeResources && lastCycle) r.resources.emplace_back("during (last frame)", ProbeResources());
+  if (s.probeResources && lastCycle)
+    r.resources.emplace_back("during (last frame)", ProbeResources());
   return going;
 }
 
@@ -141,7 +146,8 @@ void Run(const VisThreadArgs& a) {
     r.loaded = true;
     r.headerVersion = library.Header()->version;
     r.libraryDescription = library.Header()->description ? library.Header()->description : "";
-    for (VisModule* m : library.Modules()) r.modules.push_back(m->description ? m->description : "");
+    for (VisModule* m : library.Modules())
+      r.modules.push_back(m->description ? m->description : "");
     if (s.module >= static_cast<int32_t>(library.Modules().size())) {
       r.error = "the plug-in has no module " + std::to_string(s.module);
       return;
@@ -172,12 +178,14 @@ void Run(const VisThreadArgs& a) {
           if (!r.window.found) {
             r.error = "no plug-in window to take a screenshot of";
           } else {
-            r.screenshotSaved = SaveWindowPng(r.window.handle, s.screenshotPath, r.error, &r.screenshotClientOrigin);
+            r.screenshotSaved = SaveWindowPng(r.window.handle, s.screenshotPath, r.error,
+                                              &r.screenshotClientOrigin);
           }
         }
       }
       Timed(r.quitTimes, [&] { return m->Quit(m), 0; });
-      if (s.probeResources && cycle == 0 && !last) r.resources.emplace_back("after the first Quit", ProbeResources());
+      if (s.probeResources && cycle == 0 && !last)
+        r.resources.emplace_back("after the first Quit", ProbeResources());
       if (!going) break;
     }
     r.elapsedMs = static_cast<int64_t>(GetTickCount64() - start);

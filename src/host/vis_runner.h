@@ -28,14 +28,14 @@ struct SpectrumSource {
 struct RunSettings {
   std::string pluginPath;
   int32_t module = 0;
-  bool config = false;      // call Config before Init
-  bool noRun = false;       // stop after the header (and Config)
-  int64_t maxFrames = -1;   // per cycle; -1: no limit
-  int64_t maxMs = -1;       // per cycle; -1: the source's duration
-  int64_t cycles = 1;       // Init, frames, Quit this many times with the library loaded once
-  int32_t delayMs = -1;     // the sleep between frames; -1: the module's delayMs
+  bool config = false;          // call Config before Init
+  bool noRun = false;           // stop after the header (and Config)
+  int64_t maxFrames = -1;       // per cycle; -1: no limit
+  int64_t maxMs = -1;           // per cycle; -1: the source's duration
+  int64_t cycles = 1;           // Init, frames, Quit this many times with the library loaded once
+  int32_t delayMs = -1;         // the sleep between frames; -1: the module's delayMs
   bool probeResources = false;  // memory, GDI objects, windows, handles before, during, after
-  std::string screenshotPath;  // PNG of the plug-in's window after the last frame
+  std::string screenshotPath;   // PNG of the plug-in's window after the last frame
   std::vector<std::pair<int64_t, std::string>> snapshots;  // play time (ms), PNG path
 };
 
@@ -63,8 +63,8 @@ struct RunReport {
   WindowSeen window;                     // after the last frame
   std::vector<std::string> timingTexts;  // status panel 1 after each of the first kKeptTexts frames
   static constexpr size_t kKeptTexts = 1000;
-  TimingSummary timing;                  // of every frame's status panel 1
-  DurationStats initTimes, renderTimes, quitTimes;  // how long each callback took
+  TimingSummary timing;                                           // of every frame's status panel 1
+  DurationStats initTimes, renderTimes, quitTimes;                // how long each callback took
   std::vector<std::pair<std::string, ResourceCounts>> resources;  // when, what
   bool screenshotSaved = false;
   std::vector<std::string> snapshotsSaved;

@@ -5,10 +5,10 @@
 
 #include <new>
 
-#include "plugin/quarn_plugin.h"
-#include "plugin/winamp.h"
 #include "device/native_api.h"
 #include "device/wait_deadline.h"
+#include "plugin/quarn_plugin.h"
+#include "plugin/winamp.h"
 #include "win32/plugin_platform.h"
 #include "win32/qapi_loader.h"
 

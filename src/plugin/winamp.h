@@ -8,12 +8,12 @@
 
 struct VisModule {
   char* description;
-  HWND hwndParent;      // written by the host
+  HWND hwndParent;  // written by the host
   HINSTANCE hDllInstance;
   int32_t sRate;
   int32_t nCh;
-  int32_t latencyMs;    // the host hands over the spectrum of play position + latencyMs
-  int32_t delayMs;      // the host waits this long between frames
+  int32_t latencyMs;  // the host hands over the spectrum of play position + latencyMs
+  int32_t delayMs;    // the host waits this long between frames
   int32_t spectrumNch;
   int32_t waveformNch;
   unsigned char spectrumData[2][576];
@@ -40,8 +40,10 @@ static_assert(sizeof(VisHeader) == 12 && offsetof(VisHeader, description) == 4 &
 static_assert(offsetof(VisModule, hwndParent) == 4 && offsetof(VisModule, hDllInstance) == 8 &&
                   offsetof(VisModule, sRate) == 12 && offsetof(VisModule, nCh) == 16 &&
                   offsetof(VisModule, latencyMs) == 20 && offsetof(VisModule, delayMs) == 24 &&
-                  offsetof(VisModule, spectrumNch) == 28 && offsetof(VisModule, waveformNch) == 32 &&
-                  offsetof(VisModule, spectrumData) == 36 && offsetof(VisModule, waveformData) == 1188 &&
+                  offsetof(VisModule, spectrumNch) == 28 &&
+                  offsetof(VisModule, waveformNch) == 32 &&
+                  offsetof(VisModule, spectrumData) == 36 &&
+                  offsetof(VisModule, waveformData) == 1188 &&
                   offsetof(VisModule, Config) == 2340 && offsetof(VisModule, Init) == 2344 &&
                   offsetof(VisModule, Render) == 2348 && offsetof(VisModule, Quit) == 2352 &&
                   offsetof(VisModule, userData) == 2356 && sizeof(VisModule) == 2360,

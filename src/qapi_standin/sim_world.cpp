@@ -11,7 +11,8 @@ namespace {
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   }
   return true;
@@ -171,7 +172,8 @@ bool ParseOption(SimDevice& d, const std::string& option, std::string& why) {
     int32_t from = 0, to = 0;
     if (dash == std::string::npos || !ToInt(value.substr(0, dash), 1, 1000000, from) ||
         !ToInt(value.substr(dash + 1), from, 1000000, to)) {
-      why = "silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '" + value + "'";
+      why = "silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '" +
+            value + "'";
       return false;
     }
     d.silentFrom = from;
@@ -208,14 +210,16 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
     }
     if (kind == "clock-stops-after") {
       std::string value, extra;
-      if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) || (words >> extra)) {
+      if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) ||
+          (words >> extra)) {
         error = where + "clock-stops-after takes 0 to 1000000000 (readings of the clock)";
         return false;
       }
       continue;
     }
     if (kind != "module" && kind != "hub") {
-      error = where + "unknown entry '" + kind + "' (module, hub, register-fails or clock-stops-after)";
+      error =
+          where + "unknown entry '" + kind + "' (module, hub, register-fails or clock-stops-after)";
       return false;
     }
     SimDevice d;
@@ -227,7 +231,8 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
     }
     for (const SimDevice& other : config.devices) {
       if (EqualNoCase(other.serial, d.serial)) {
-        error = where + "serial number " + d.serial + " is already used on line " + std::to_string(other.line);
+        error = where + "serial number " + d.serial + " is already used on line " +
+                std::to_string(other.line);
         return false;
       }
     }
@@ -275,7 +280,8 @@ SimRequest ParseRequest(const std::string& text) {
   const std::string line = text.substr(0, end);
   const std::string suffix = " HTTP/1.1";
   if (line.compare(0, 4, "GET ") != 0) return r.error = "only GET is served", r;
-  if (line.size() < 4 + suffix.size() || line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
+  if (line.size() < 4 + suffix.size() ||
+      line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
     return r.error = "request line does not end in HTTP/1.1", r;
   }
   std::string target = line.substr(4, line.size() - 4 - suffix.size());
@@ -366,13 +372,15 @@ std::string SimWorld::ModuleJson(const SimDevice& d) const {
          "\",\"serialNumber\":\"" + d.serial +
          "\",\"logicalName\":\"\",\"productId\":" + std::string(d.isHub ? "20" : "55") +
          ",\"productRelease\":1,\"firmwareRelease\":\"stand-in\",\"persistentSettings\":0,"
-         "\"luminosity\":" + std::to_string(d.luminosity) +
-         ",\"beacon\":0,\"upTime\":0,\"usbCurrent\":" + std::to_string(d.isHub ? 10 : 20 + 8 * d.leds.size()) +
+         "\"luminosity\":" +
+         std::to_string(d.luminosity) + ",\"beacon\":0,\"upTime\":0,\"usbCurrent\":" +
+         std::to_string(d.isHub ? 10 : 20 + 8 * d.leds.size()) +
          ",\"realmHTTP\":\"Quarn\",\"adminPassword\":\"\",\"userPassword\":\"\","
          "\"rebootCountdown\":0,\"usbBandwidth\":0}";
 }
 
-SimAnswer SimWorld::Handle(const std::string& root, const std::string& text, std::string& traceLine) {
+SimAnswer SimWorld::Handle(const std::string& root, const std::string& text,
+                           std::string& traceLine) {
   const SimRequest r = ParseRequest(text);
   const std::string requestLine = text.substr(0, text.find("\r\n"));
   traceLine = "root=" + root;
@@ -382,11 +390,13 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text, std
   }
   const std::string serial = r.bySerial.empty() ? root : r.bySerial;
   const int index = FindDevice(serial);
-  const bool reachable = index >= 0 && Visible(static_cast<size_t>(index)) &&
-                         (r.bySerial.empty() ? Device(index).hub.empty()
-                                             : EqualNoCase(Device(index).hub, root) || EqualNoCase(serial, root));
+  const bool reachable =
+      index >= 0 && Visible(static_cast<size_t>(index)) &&
+      (r.bySerial.empty() ? Device(index).hub.empty()
+                          : EqualNoCase(Device(index).hub, root) || EqualNoCase(serial, root));
   if (!reachable) {
-    traceLine += " device=" + serial + " status=404 error=\"no such device\" request=\"" + requestLine + "\"";
+    traceLine += " device=" + serial + " status=404 error=\"no such device\" request=\"" +
+                 requestLine + "\"";
     return {404, -1, Response(404, "Not Found", ErrorBody("no such device"))};
   }
   SimDevice& d = Device(index);
@@ -397,8 +407,10 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text, std
   if (r.functionId == "module") {
     int32_t v = 0;
     if (r.attribute == "luminosity") {
-      if (!ToInt(r.value, v) || v < 0 || v > 100) problem = "luminosity takes 0 to 100";
-      else d.luminosity = v;
+      if (!ToInt(r.value, v) || v < 0 || v > 100)
+        problem = "luminosity takes 0 to 100";
+      else
+        d.luminosity = v;
     } else if (!r.attribute.empty()) {
       problem = "unknown attribute " + r.attribute;
     }
@@ -416,8 +428,10 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text, std
     }
     uint32_t c = 0;
     if (r.attribute == "rgbColor" || r.attribute == "hslColor") {
-      if (!ParseColour(r.value, c) || c > 0xFFFFFF) problem = "a colour is 0x000000 to 0xFFFFFF";
-      else (r.attribute == "rgbColor" ? led->rgbColor : led->hslColor) = c;
+      if (!ParseColour(r.value, c) || c > 0xFFFFFF)
+        problem = "a colour is 0x000000 to 0xFFFFFF";
+      else
+        (r.attribute == "rgbColor" ? led->rgbColor : led->hslColor) = c;
     } else if (!r.attribute.empty()) {
       problem = "unknown attribute " + r.attribute;
     }

@@ -50,8 +50,8 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
 // A parsed request to one function, or why it is malformed.
 struct SimRequest {
   bool valid = false;
-  std::string error;      // why not valid
-  std::string bySerial;   // serial named by a "/bySerial/<serial>" prefix, if any
+  std::string error;     // why not valid
+  std::string bySerial;  // serial named by a "/bySerial/<serial>" prefix, if any
   std::string functionId;
   std::string attribute;  // empty: read only
   std::string value;      // decoded
@@ -63,7 +63,7 @@ SimRequest ParseRequest(const std::string& text);
 // Answer to a request received for the device reached as root (its hub or itself).
 struct SimAnswer {
   int status = 200;
-  int device = -1;  // index of the device that answers; -1: the root itself
+  int device = -1;    // index of the device that answers; -1: the root itself
   std::string bytes;  // the whole HTTP response
 };
 

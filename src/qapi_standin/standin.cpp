@@ -1,8 +1,8 @@
 #include "qapi_standin/standin.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -25,14 +25,14 @@ constexpr int32_t kDeviceNotFound = -4;
 constexpr int32_t kIoError = -8;
 
 struct OpenRequest {
-  int root = -1;                    // device index of the root reached
-  std::string written;              // request bytes so far
-  bool complete = false;            // the whole request has arrived
-  std::string answer;               // the response bytes
+  int root = -1;          // device index of the root reached
+  std::string written;    // request bytes so far
+  bool complete = false;  // the whole request has arrived
+  std::string answer;     // the response bytes
   size_t delivered = 0;
-  int64_t readableAt = 0;           // when the answer can be read
+  int64_t readableAt = 0;  // when the answer can be read
   bool neverEnds = false;
-  bool endless = false;             // keeps sending, a piece a millisecond, and never ends
+  bool endless = false;  // keeps sending, a piece a millisecond, and never ends
   int64_t lastPieceAt = 0;
 };
 
@@ -44,7 +44,7 @@ struct State {
   std::string tracePath, statePath;
   bool keepTrace = false;  // in memory too, for tests
   std::vector<std::string> trace;
-  std::map<size_t, bool> lookupFailed;  // device index -> its one failing lookup is spent
+  std::map<size_t, bool> lookupFailed;         // device index -> its one failing lookup is spent
   std::map<size_t, int32_t> requestsAnswered;  // device index -> requests it has answered
   int64_t clockReadings = 0;
   int64_t clockStoppedAt = 0;
@@ -80,7 +80,8 @@ State& Get() {
     State* s = new State();
     if (const char* path = std::getenv(kDevicesVariable); path && *path) {
       std::ifstream in(path);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       if (!in.is_open()) {
         config = SimConfig{};
         config.registerFails = true;
@@ -112,7 +113,9 @@ int32_t FunctionDescriptor(size_t device, size_t function) {
 }
 
 // A device listed with case-twin has one function more: its first LED, named in upper case.
-size_t FunctionCount(const SimDevice& d) { return d.leds.size() + (d.caseTwin && !d.leds.empty() ? 1 : 0); }
+size_t FunctionCount(const SimDevice& d) {
+  return d.leds.size() + (d.caseTwin && !d.leds.empty() ? 1 : 0);
+}
 
 bool SplitDescriptor(State& s, int32_t fd, size_t& device, size_t& function) {
   if (fd < 256) return false;
@@ -207,8 +210,10 @@ int32_t QAPI_CALL qapiRegisterHub(const char* hub, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   if (!hub) return Fail(errmsg, kInvalidArgument, "no hub given");
-  if (s.world->Config().registerFails) return Fail(errmsg, kInvalidHub, s.world->Config().registerMessage);
-  if (std::strcmp(hub, "usb") != 0) return Fail(errmsg, kInvalidHub, std::string("unsupported hub '") + hub + "'");
+  if (s.world->Config().registerFails)
+    return Fail(errmsg, kInvalidHub, s.world->Config().registerMessage);
+  if (std::strcmp(hub, "usb") != 0)
+    return Fail(errmsg, kInvalidHub, std::string("unsupported hub '") + hub + "'");
   s.registered = true;
   s.world->Refresh(true);
   return kOk;
@@ -254,7 +259,8 @@ int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionNam
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
-  if (!className || !functionName) return Fail(errmsg, kInvalidArgument, "no class or function name");
+  if (!className || !functionName)
+    return Fail(errmsg, kInvalidArgument, "no class or function name");
   const std::string name(functionName);
   const size_t dot = name.find('.');
   const int device = dot == std::string::npos ? -1 : s.world->FindDevice(name.substr(0, dot));
@@ -279,7 +285,8 @@ int32_t QAPI_CALL qapiGetFunctionsByClass(const char* className, int32_t previou
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
-  if (!className || !neededSize || bufferSize < 0) return Fail(errmsg, kInvalidArgument, "bad arguments");
+  if (!className || !neededSize || bufferSize < 0)
+    return Fail(errmsg, kInvalidArgument, "bad arguments");
   const std::vector<int32_t> all = FunctionsOfClass(s, className);
   size_t start = 0;
   if (previousFunction != 0) {
@@ -295,13 +302,14 @@ int32_t QAPI_CALL qapiGetFunctionsByClass(const char* className, int32_t previou
   return kOk;
 }
 
-int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* serial, char* functionId,
-                                      char* third, char* fourth, char* errmsg) {
+int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* serial,
+                                      char* functionId, char* third, char* fourth, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
   size_t d = 0, k = 0;
-  if (!SplitDescriptor(s, function, d, k)) return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
+  if (!SplitDescriptor(s, function, d, k))
+    return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
   const SimDevice& dev = s.world->Devices()[d];
   if (device) *device = static_cast<int32_t>(d + 1);
   WriteText(serial, 21, IsCaseTwin(dev, k) ? Upper(dev.serial) : dev.serial);
@@ -326,7 +334,8 @@ int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path
   WriteText(rootDevice, 21, root);
   if (neededSize) *neededSize = static_cast<int32_t>(sub.size() + 1);
   if (path && pathSize > 0) {
-    if (static_cast<size_t>(pathSize) < sub.size() + 1) return Fail(errmsg, kInvalidArgument, "path buffer too small");
+    if (static_cast<size_t>(pathSize) < sub.size() + 1)
+      return Fail(errmsg, kInvalidArgument, "path buffer too small");
     WriteText(path, static_cast<size_t>(pathSize), sub);
   }
   Trace(s, "t=" + std::to_string(NowMs()) + " query=path device=" + dev.serial +
@@ -351,7 +360,8 @@ int32_t QAPI_CALL qapiRequestOpen(QRequestHandle* request, const char* rootDevic
   return kOk;
 }
 
-int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, int32_t count, char* errmsg) {
+int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, int32_t count,
+                                   char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
@@ -366,7 +376,8 @@ int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, i
   return count;
 }
 
-int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer, int32_t maxCount, char* errmsg) {
+int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer, int32_t maxCount,
+                                          char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();

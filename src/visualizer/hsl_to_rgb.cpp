@@ -6,16 +6,16 @@ namespace {
 
 // The regions of the 255-step hue circle, as the integer forms of the standard algorithm's
 // tests: a sixth of a turn is 42.5 steps, half a turn 127.5, two thirds 170.
-constexpr int32_t kRisingSixthEnd = 42;    // last hue of the rising sixth
-constexpr int32_t kFlatTopEnd = 127;       // last hue of the flat top (up to half a turn)
-constexpr int32_t kTwoThirds = 170;        // the falling sixth runs up to it
+constexpr int32_t kRisingSixthEnd = 42;  // last hue of the rising sixth
+constexpr int32_t kFlatTopEnd = 127;     // last hue of the flat top (up to half a turn)
+constexpr int32_t kTwoThirds = 170;      // the falling sixth runs up to it
 constexpr int32_t kFallingSixthEnd = kTwoThirds - 1;
-constexpr int32_t kThird = 85;             // a third of a turn, between the channels
+constexpr int32_t kThird = 85;  // a third of a turn, between the channels
 // The channels' scales: 255, and 255 x 255 for the high and low values; half of each,
 // rounded down, makes a division round to nearest.
 constexpr int32_t kScale = 255, kScale2 = 255 * 255;
 constexpr int32_t kHalfScale = kScale / 2, kHalfScale2 = kScale2 / 2;
-constexpr int32_t kHalfLuminance = 127;    // the last luminance of the lower formula
+constexpr int32_t kHalfLuminance = 127;  // the last luminance of the lower formula
 
 }  // namespace
 

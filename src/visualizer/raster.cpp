@@ -30,7 +30,8 @@ void Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const int32_t outerTop = std::min(y1, y2), outerBottom = std::max(y1, y2);
   for (int32_t y = top; y < bottom; ++y) {
     for (int32_t x = left; x < right; ++x) {
-      const bool edge = x == outerLeft || x == outerRight - 1 || y == outerTop || y == outerBottom - 1;
+      const bool edge =
+          x == outerLeft || x == outerRight - 1 || y == outerTop || y == outerBottom - 1;
       raster_.Set(x, y, pen_ == PenStyle::Solid && edge ? kBlack : brush_);
     }
   }

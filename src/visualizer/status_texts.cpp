@@ -4,10 +4,14 @@ namespace quarn {
 
 std::string LedCountText(int64_t ledCount) {
   switch (ledCount) {
-    case 0: return "No ColorLed found, connect a Quarn-Color module...";
-    case 1: return "Only one ColorLed found";
-    case 2: return "Only two ColorLeds found, you should buy som more :-)";
-    default: return std::to_string(ledCount) + " ColorLeds found";
+    case 0:
+      return "No ColorLed found, connect a Quarn-Color module...";
+    case 1:
+      return "Only one ColorLed found";
+    case 2:
+      return "Only two ColorLeds found, you should buy som more :-)";
+    default:
+      return std::to_string(ledCount) + " ColorLeds found";
   }
 }
 

@@ -15,7 +15,9 @@ std::unique_ptr<VisuWindowBase> Win32PluginPlatform::CreateVisuWindow() {
 constexpr UINT kErrorBoxStyle = MB_OK | MB_ICONERROR;
 static_assert(kErrorBoxStyle == 0x10, "the Error box's style");
 
-void ShowErrorBox(const std::string& text) { MessageBoxA(nullptr, text.c_str(), "Error", kErrorBoxStyle); }
+void ShowErrorBox(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Error", kErrorBoxStyle);
+}
 
 int64_t PerformanceCounterMilliseconds() {
   static const int64_t frequency = [] {
@@ -25,7 +27,8 @@ int64_t PerformanceCounterMilliseconds() {
   }();
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  return static_cast<int64_t>(now.QuadPart / frequency * 1000 + now.QuadPart % frequency * 1000 / frequency);
+  return static_cast<int64_t>(now.QuadPart / frequency * 1000 +
+                              now.QuadPart % frequency * 1000 / frequency);
 }
 
 void UnregisterWindowClasses(HINSTANCE instance) {

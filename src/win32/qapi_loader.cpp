@@ -17,8 +17,9 @@ bool Bind(HMODULE dll, const char* name, F& slot, std::string& missing) {
 
 std::string ThisModuleFolder() {
   HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModuleFolder), &self);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&ThisModuleFolder), &self);
   char path[MAX_PATH] = "";
   const DWORD n = GetModuleFileNameA(self, path, MAX_PATH);
   std::string folder(path, n < MAX_PATH ? n : 0);
@@ -31,7 +32,8 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
   if (!dll) dll = LoadLibraryA(fileName.c_str());
   if (!dll) {
     error = fileName + " not found (looked in " + folder +
-            " and on the standard search path; Windows error " + std::to_string(GetLastError()) + ")";
+            " and on the standard search path; Windows error " + std::to_string(GetLastError()) +
+            ")";
     return false;
   }
   std::string missing;

@@ -60,13 +60,12 @@ TVisuWindow::~TVisuWindow() {
 }
 
 void TVisuWindow::CreateControls(HWND form) {
-  display_ = CreateWindowExA(0, kDisplayClass, nullptr, WS_CHILD | WS_VISIBLE, kDisplayLeft,
-                             kDisplayTop, kDisplayWidth, kDisplayHeight, form, nullptr, instance_,
-                             this);
-  statusBar_ = CreateWindowExA(0, STATUSCLASSNAMEA, "",
-                               WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
-                               kStatusTop, kClientWidth, kStatusHeight, form, nullptr, instance_,
-                               nullptr);
+  display_ =
+      CreateWindowExA(0, kDisplayClass, nullptr, WS_CHILD | WS_VISIBLE, kDisplayLeft, kDisplayTop,
+                      kDisplayWidth, kDisplayHeight, form, nullptr, instance_, this);
+  statusBar_ = CreateWindowExA(
+      0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+      kStatusTop, kClientWidth, kStatusHeight, form, nullptr, instance_, nullptr);
   if (!display_ || !statusBar_) throw std::runtime_error(LastErrorText("creating the controls"));
   // Right edges of the panels; -1: the last one reaches the window's edge.
   int edges[2] = {kFirstPanelWidth, -1};
@@ -169,8 +168,9 @@ LRESULT CALLBACK TVisuWindow::DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
   auto* self = reinterpret_cast<TVisuWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   switch (msg) {
     case WM_NCCREATE:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(
-                                                 reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
+      SetWindowLongPtrA(
+          hwnd, GWLP_USERDATA,
+          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
       break;
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel

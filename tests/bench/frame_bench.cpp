@@ -16,7 +16,9 @@ class NullView : public VisuView {
  public:
   int32_t DisplayWidth() const override { return 375; }
   int32_t DisplayHeight() const override { return 150; }
-  void SetPanelText(int32_t, const std::string& text) override { benchmark::DoNotOptimize(text.data()); }
+  void SetPanelText(int32_t, const std::string& text) override {
+    benchmark::DoNotOptimize(text.data());
+  }
   void BitmapChanged() override {}
 };
 

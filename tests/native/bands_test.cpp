@@ -105,11 +105,10 @@ TEST(BarColumns, OddWidthsTruncate) {
   struct {
     int32_t width, bands, band, x0, x1;
   } cases[] = {
-      {7, 6, 0, 0, 0},     // w = 1: no bar at all
-      {13, 6, 5, 10, 11},  // w = 2
-      {101, 3, 2, 74, 90}, // w = 33: 8 + 66 .. + 16
-      {375, 4, 3, 302, 348},
-      {375, 5, 4, 318, 355},
+      {7, 6, 0, 0, 0},      // w = 1: no bar at all
+      {13, 6, 5, 10, 11},   // w = 2
+      {101, 3, 2, 74, 90},  // w = 33: 8 + 66 .. + 16
+      {375, 4, 3, 302, 348}, {375, 5, 4, 318, 355},
   };
   for (const auto& c : cases) {
     const BarColumn bar = BarColumnOf(c.width, c.band, c.bands);

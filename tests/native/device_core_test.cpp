@@ -28,8 +28,8 @@ TEST_F(CoreTest, SleepWithEventsWaitsUntilTheDeadlineInOneMillisecondSleeps) {
   fake->now = 5000;
   EXPECT_EQ(SleepWithEvents(3, error), 0);
   EXPECT_EQ(fake->now, 5003);
-  EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1", "HandleEvents", "Sleep 1", "HandleEvents",
-                                "Sleep 1"}));
+  EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1", "HandleEvents", "Sleep 1",
+                                "HandleEvents", "Sleep 1"}));
 }
 
 TEST_F(CoreTest, SleepWithEventsSleepsOnlyWhileTheDeadlineIsAhead) {
@@ -77,7 +77,9 @@ TEST_F(CoreTest, UpdateDeviceListStopsAtTheFirstFailure) {
   };
   for (const auto& c : cases) {
     fake->calls.clear();
-    fake->updateDeviceList = [&](char* e) { return c.refreshFails ? (std::strcpy(e, "refresh failed"), -2) : 0; };
+    fake->updateDeviceList = [&](char* e) {
+      return c.refreshFails ? (std::strcpy(e, "refresh failed"), -2) : 0;
+    };
     fake->handleEvents = [](char* e) { return std::strcpy(e, "events failed"), -5; };
     std::string error = "old";
     EXPECT_EQ(UpdateDeviceList(error), c.status);

@@ -28,7 +28,8 @@ TEST_F(FunctionTest, RequestTextAndValueEscaping) {
       {"rgbColor", "0xFF0000", "GET /api/colorLed1/rgbColor?rgbColor=0xFF0000 HTTP/1.1\r\n\r\n"},
       {"luminosity", "-2", "GET /api/colorLed1/luminosity?luminosity=%2D2 HTTP/1.1\r\n\r\n"},
       {"logicalName", "a b", "GET /api/colorLed1/logicalName?logicalName=a%20b HTTP/1.1\r\n\r\n"},
-      {"logicalName", "\xE9t\xE9", "GET /api/colorLed1/logicalName?logicalName=%E9t%E9 HTTP/1.1\r\n\r\n"},
+      {"logicalName", "\xE9t\xE9",
+       "GET /api/colorLed1/logicalName?logicalName=%E9t%E9 HTTP/1.1\r\n\r\n"},
       {"x", ".-_~/?&=%", "GET /api/colorLed1/x?x=%2E%2D%5F%7E%2F%3F%26%3D%25 HTTP/1.1\r\n\r\n"},
       {"x", "", "GET /api/colorLed1/x?x= HTTP/1.1\r\n\r\n"},
       {"", "ignored", "GET /api/colorLed1/ HTTP/1.1\r\n\r\n"},
@@ -154,13 +155,16 @@ TEST_F(FunctionTest, ColourAndLuminosityValueTexts) {
   struct {
     uint32_t value;
     const char* text;
-  } colours[] = {{0xFF0000, "0xFF0000"}, {0, "0x000000"}, {0xABCDEF, "0xABCDEF"},
-                 {0x1000000, "0x1000000"}, {0xFFFFFFFF, "0xFFFFFFFF"}, {0x00C4FF, "0x00C4FF"}};
+  } colours[] = {{0xFF0000, "0xFF0000"},     {0, "0x000000"},
+                 {0xABCDEF, "0xABCDEF"},     {0x1000000, "0x1000000"},
+                 {0xFFFFFFFF, "0xFFFFFFFF"}, {0x00C4FF, "0x00C4FF"}};
   for (const auto& c : colours) {
     EXPECT_EQ(SetHslColor(led, c.value), -1);  // the cached field, never filled
-    EXPECT_EQ(Sent(), std::string("GET /api/colorLed1/hslColor?hslColor=") + c.text + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Sent(),
+              std::string("GET /api/colorLed1/hslColor?hslColor=") + c.text + " HTTP/1.1\r\n\r\n");
     EXPECT_EQ(SetRgbColor(led, c.value), -1);
-    EXPECT_EQ(Sent(), std::string("GET /api/colorLed1/rgbColor?rgbColor=") + c.text + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Sent(),
+              std::string("GET /api/colorLed1/rgbColor?rgbColor=") + c.text + " HTTP/1.1\r\n\r\n");
   }
   TQModule* module = led->GetModule();
   struct {
@@ -169,7 +173,8 @@ TEST_F(FunctionTest, ColourAndLuminosityValueTexts) {
   } levels[] = {{2, "2"}, {0, "0"}, {-5, "%2D5"}, {INT32_MIN, "%2D2147483648"}};
   for (const auto& l : levels) {
     EXPECT_EQ(SetLuminosity(module, l.value), -1);
-    EXPECT_EQ(Sent(), std::string("GET /api/module/luminosity?luminosity=") + l.text + " HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(Sent(),
+              std::string("GET /api/module/luminosity?luminosity=") + l.text + " HTTP/1.1\r\n\r\n");
   }
 }
 
@@ -218,8 +223,10 @@ TEST_F(FunctionTest, FirstColorLedOfAnEmptyListIsNoneAndCreatesNothing) {
 
 TEST_F(FunctionTest, WalkAllLedsInOrder) {
   std::vector<std::string> names;
-  for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) names.push_back(led->FunctionName);
-  EXPECT_EQ(names, (std::vector<std::string>{"QRN-A.colorLed1", "QRN-A.colorLed2", "QRN-B.colorLed1"}));
+  for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led))
+    names.push_back(led->FunctionName);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"QRN-A.colorLed1", "QRN-A.colorLed2", "QRN-B.colorLed1"}));
 }
 
 TEST(InitialValues, FreshObjectsHoldTheNotReportedMarks) {
@@ -275,10 +282,14 @@ JsonRecord Struct(const std::string& name, std::vector<JsonRecord> members) {
 TEST(ParseAttributes, ModuleStoresKnownMembersOnly) {
   TQModule m("k");
   EXPECT_EQ(m.ParseAttributes(Int("", 3)), -1);
-  EXPECT_EQ(m.ParseAttributes(Struct("", {Int("luminosity", 42), Int("Luminosity", 7), Int("other", 1)})), 0);
+  EXPECT_EQ(
+      m.ParseAttributes(Struct("", {Int("luminosity", 42), Int("Luminosity", 7), Int("other", 1)})),
+      0);
   EXPECT_EQ(m.luminosity, 42);
   EXPECT_EQ(m.beacon, -1);
-  EXPECT_EQ(m.ParseAttributes(Struct("", {Text("productName", "Quarn-Color"), Int("rebootCountdown", 5)})), 0);
+  EXPECT_EQ(m.ParseAttributes(
+                Struct("", {Text("productName", "Quarn-Color"), Int("rebootCountdown", 5)})),
+            0);
   EXPECT_EQ(m.productName, "Quarn-Color");
   EXPECT_EQ(m.rebootCountdown, 5);
   EXPECT_EQ(m.luminosity, 42);
@@ -287,10 +298,12 @@ TEST(ParseAttributes, ModuleStoresKnownMembersOnly) {
 TEST(ParseAttributes, ColorLedAndItsMoves) {
   TQColorLed led("S.colorLed1");
   EXPECT_EQ(led.ParseAttributes(Text("", "x")), -1);
-  EXPECT_EQ(led.ParseAttributes(Struct("", {Int("rgbColor", 0xFF0000), Text("logicalName", "desk"),
-                                            Struct("hslMove", {Int("moving", 1), Int("target", 9), Int("ms", 500), Int("x", 3)}),
-                                            Int("rgbColorAtPowerOn", 4)})),
-            0);
+  EXPECT_EQ(
+      led.ParseAttributes(Struct(
+          "", {Int("rgbColor", 0xFF0000), Text("logicalName", "desk"),
+               Struct("hslMove", {Int("moving", 1), Int("target", 9), Int("ms", 500), Int("x", 3)}),
+               Int("rgbColorAtPowerOn", 4)})),
+      0);
   EXPECT_EQ(led.rgbColor, 0xFF0000);
   EXPECT_EQ(led.logicalName, "desk");
   EXPECT_EQ(led.hslMove.moving, 1);
@@ -299,7 +312,9 @@ TEST(ParseAttributes, ColorLedAndItsMoves) {
   EXPECT_EQ(led.rgbMove.ms, INT32_MIN);
   EXPECT_EQ(led.rgbColorAtPowerOn, 4);
   // A move that is not a structure stops the parse; what came before it stays.
-  EXPECT_EQ(led.ParseAttributes(Struct("", {Int("hslColor", 77), Int("rgbMove", 1), Int("rgbColorAtPowerOn", 8)})), -1);
+  EXPECT_EQ(led.ParseAttributes(
+                Struct("", {Int("hslColor", 77), Int("rgbMove", 1), Int("rgbColorAtPowerOn", 8)})),
+            -1);
   EXPECT_EQ(led.hslColor, 77);
   EXPECT_EQ(led.rgbColorAtPowerOn, 4);
 }

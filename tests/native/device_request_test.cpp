@@ -42,7 +42,8 @@ class RequestTest : public DeviceTest {
 
 TEST_F(RequestTest, FirstRequestQueriesThePathWithTwoCallsThenNeverAgain) {
   ASSERT_EQ(Send("GET /api/x/ HTTP/1.1\r\n\r\n"), 0);
-  EXPECT_EQ(fake->calls, (Calls{"GetDevicePath 7 0", "GetDevicePath 7 2", "RequestOpen ROOT7", "RequestWrite"}));
+  EXPECT_EQ(fake->calls,
+            (Calls{"GetDevicePath 7 0", "GetDevicePath 7 2", "RequestOpen ROOT7", "RequestWrite"}));
   fake->calls.clear();
   ASSERT_EQ(Send("GET /api/y/ HTTP/1.1\r\n\r\n"), 0);
   EXPECT_EQ(fake::Count("GetDevicePath"), 0);
@@ -87,7 +88,8 @@ TEST_F(RequestTest, SubPathTakesThePlaceOfTheFirstSlash) {
   for (const auto& c : cases) {
     fake->paths[descriptor] = {"R", c.subPath};
     std::string error;
-    ASSERT_EQ(TQDevice::FindDevice(descriptor)->SendRequest(c.request, nullptr, 0, error), 0) << error;
+    ASSERT_EQ(TQDevice::FindDevice(descriptor)->SendRequest(c.request, nullptr, 0, error), 0)
+        << error;
     EXPECT_EQ(fake->written.back(), c.sent);
     ++descriptor;
   }
@@ -103,10 +105,10 @@ TEST_F(RequestTest, NextRequestReadsThePreviousAnswerToItsEndFirst) {
   EXPECT_EQ(g_done.userData, 41u);
   EXPECT_EQ(g_done.response, "HTTP/1.1 200 OK\r\n\r\n{}");
   // Read, read, empty read and a 1 ms wait, read, end; only then the new request.
-  EXPECT_EQ(fake->calls, (Calls{"RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
-                                "RequestReadNonBlock 512", "HandleEvents", "Sleep 1", "RequestEOF",
-                                "RequestReadNonBlock 512", "RequestEOF", "RequestClose",
-                                "RequestOpen ROOT7", "RequestWrite"}));
+  EXPECT_EQ(fake->calls,
+            (Calls{"RequestEOF", "RequestReadNonBlock 512", "RequestEOF", "RequestReadNonBlock 512",
+                   "HandleEvents", "Sleep 1", "RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
+                   "RequestClose", "RequestOpen ROOT7", "RequestWrite"}));
   EXPECT_EQ(device()->Response, "");
   EXPECT_EQ(device()->UserData, 42u);
 }
@@ -146,7 +148,9 @@ TEST_F(RequestTest, IdleCompletionCallsNothing) {
 }
 
 TEST_F(RequestTest, FailedWriteClosesItsRequest) {
-  fake->requestWrite = [](const std::string&, char* e) { return std::strcpy(e, "write failed"), -8; };
+  fake->requestWrite = [](const std::string&, char* e) {
+    return std::strcpy(e, "write failed"), -8;
+  };
   EXPECT_EQ(Send("GET /w", OnDone, 5), -8);
   EXPECT_EQ(lastError, "write failed");
   EXPECT_EQ(fake->closes, 1);
@@ -209,7 +213,9 @@ TEST_F(RequestTest, ReadsUpTo512BytesAPiece) {
     fake::Read read;
     int32_t status;
     size_t kept;
-  } cases[] = {{{std::string(512, 'a')}, 0, 512}, {{"", 513}, kStatusIoError, 0}, {{"", 600}, kStatusIoError, 0}};
+  } cases[] = {{{std::string(512, 'a')}, 0, 512},
+               {{"", 513}, kStatusIoError, 0},
+               {{"", 600}, kStatusIoError, 0}};
   for (const auto& c : cases) {
     fake->answers = {{c.read}};
     ASSERT_EQ(Send("GET /piece", OnDone), 0);
@@ -223,16 +229,19 @@ TEST_F(RequestTest, DevicePathsOfUpTo4096Bytes) {
   struct {
     int32_t needed;
     int32_t status;
-  } cases[] = {{4096, 0}, {0, 0}, {4097, kStatusIoError}, {-1, kStatusIoError}, {INT32_MIN, kStatusIoError}};
+  } cases[] = {
+      {4096, 0}, {0, 0}, {4097, kStatusIoError}, {-1, kStatusIoError}, {INT32_MIN, kStatusIoError}};
   int32_t descriptor = 40;
   for (const auto& c : cases) {
     fake->paths[descriptor] = {"R", "/"};
     fake->pathNeeded = c.needed;
     std::string error;
-    EXPECT_EQ(TQDevice::FindDevice(descriptor)->SendRequest("GET /p", nullptr, 0, error), c.status) << c.needed;
+    EXPECT_EQ(TQDevice::FindDevice(descriptor)->SendRequest("GET /p", nullptr, 0, error), c.status)
+        << c.needed;
     if (c.status < 0) {
       EXPECT_EQ(error, "qapi.dll reported a device path of " + std::to_string(c.needed) + " bytes");
-      EXPECT_EQ(fake::Count("GetDevicePath " + std::to_string(descriptor)), 1);  // nothing allocated or asked
+      EXPECT_EQ(fake::Count("GetDevicePath " + std::to_string(descriptor)),
+                1);  // nothing allocated or asked
     }
     ++descriptor;
   }

@@ -33,7 +33,9 @@ TEST(DurationStats, PercentilesOfTenthMillisecondBuckets) {
 
 TEST(TimingSummary, MediansOfWhatThePanelSaid) {
   TimingSummary t;
-  for (const char* text : {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text", "40ms  / 20Hz"}) t.Add(text);
+  for (const char* text :
+       {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text", "40ms  / 20Hz"})
+    t.Add(text);
   EXPECT_EQ(t.frames, 4);
   EXPECT_EQ(t.MedianLedMs(), 3);  // of 1, 2, 3, 40: the upper median
   EXPECT_EQ(t.MaxLedMs(), 40);

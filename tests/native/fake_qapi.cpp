@@ -24,7 +24,8 @@ void Put(char* area, size_t size, const std::string& text) {
 void Log(std::string call) {
   Qapi& q = Get();
   if (q.callLimit > 0 && q.calls.size() >= q.callLimit) {
-    throw std::runtime_error("more than " + std::to_string(q.callLimit) + " native calls, the last " + call);
+    throw std::runtime_error("more than " + std::to_string(q.callLimit) +
+                             " native calls, the last " + call);
   }
   q.calls.push_back(std::move(call));
 }
@@ -76,7 +77,8 @@ int64_t QAPI_CALL GetTickCount() { return Get().now; }
 int32_t QAPI_CALL FreeAPI() {
   Log("FreeAPI");
   if (!Get().open.empty()) {
-    Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) + " request(s) open");
+    Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) +
+                             " request(s) open");
   }
   Get().registered = false;
   return 0;
@@ -103,7 +105,8 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
     if (fd == previous) started = true;
   }
   *needed = static_cast<int32_t>(4 * after.size());
-  for (size_t i = 0; i < after.size() && i < static_cast<size_t>(size) / 4; ++i) buffer[i] = after[i];
+  for (size_t i = 0; i < after.size() && i < static_cast<size_t>(size) / 4; ++i)
+    buffer[i] = after[i];
   return 0;
 }
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,

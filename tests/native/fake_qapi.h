@@ -35,7 +35,7 @@ struct OpenRequest {
   std::string root;
   Script script;
   bool endsAfterScript = true;
-  bool streams = false;  // sends full pieces for ever, one a millisecond
+  bool streams = false;    // sends full pieces for ever, one a millisecond
   int64_t readableAt = 0;  // nothing of the answer arrives before this time
 };
 
@@ -51,10 +51,11 @@ struct Qapi {
   std::function<int32_t(char*)> updateDeviceList = [](char*) { return 0; };
   std::function<int32_t(char*)> handleEvents = [](char*) { return 0; };
   std::function<int32_t(int32_t, char*)> sleep;  // default: advance the clock, return 0
-  std::function<int32_t(const std::string&, const std::string&, char*)> getFunction;  // default: table
+  std::function<int32_t(const std::string&, const std::string&, char*)>
+      getFunction;                                       // default: table
   std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
   std::optional<int32_t> pathNeeded;  // the needed size the path query reports, if not the path's
-  std::function<int32_t(char*)> requestOpen;              // nullptr: succeed
+  std::function<int32_t(char*)> requestOpen;                       // nullptr: succeed
   std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
   int32_t registerResult = 0;
   std::string registerMessage;
@@ -62,8 +63,8 @@ struct Qapi {
   // An exhausted script ends the answer.
   std::deque<Script> answers;
   Script defaultAnswer;
-  int64_t answerLatencyMs = 0;  // from the open to the first byte of each answer
-  bool eofAfterScript = true;  // false: once its reads run out, an answer never ends
+  int64_t answerLatencyMs = 0;           // from the open to the first byte of each answer
+  bool eofAfterScript = true;            // false: once its reads run out, an answer never ends
   std::set<std::string> silentRoots;     // devices reached through these never answer
   std::set<std::string> streamingRoots;  // ... or keep sending without an end
   // Requests closed after their answer ended, and closed before that, by root.

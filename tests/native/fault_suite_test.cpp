@@ -42,7 +42,9 @@ class BitmapWindow final : public VisuWindowBase, private VisuView {
 
 class BitmapPlatform final : public PluginPlatform {
  public:
-  std::unique_ptr<VisuWindowBase> CreateVisuWindow() override { return std::make_unique<BitmapWindow>(); }
+  std::unique_ptr<VisuWindowBase> CreateVisuWindow() override {
+    return std::make_unique<BitmapWindow>();
+  }
   void ShowAbout() override {}
 };
 
@@ -109,7 +111,8 @@ class FaultSuite : public DeviceTest {
   }
   template <typename Body>
   void Timed(const std::string& name, Body body) {
-    for (int f = 0; f < kQApiFunctionCount; ++f) firstCalls[f].push_back(fault::Calls(static_cast<F>(f)) + 1);
+    for (int f = 0; f < kQApiFunctionCount; ++f)
+      firstCalls[f].push_back(fault::Calls(static_cast<F>(f)) + 1);
     fake->calls.clear();
     const int64_t start = fake->now;
     const size_t written = fake->written.size();
@@ -144,8 +147,9 @@ class FaultSuite : public DeviceTest {
     std::string over;
     for (size_t i = 0; i < log.size(); ++i) {
       if (log[i].elapsedMs > boundMs || log[i].sleeps > kCallbackBoundMs) {
-        over += log[i].name + " #" + std::to_string(i) + " took " + std::to_string(log[i].elapsedMs) +
-                " ms, " + std::to_string(log[i].sleeps) + " sleeps; ";
+        over += log[i].name + " #" + std::to_string(i) + " took " +
+                std::to_string(log[i].elapsedMs) + " ms, " + std::to_string(log[i].sleeps) +
+                " sleeps; ";
       }
     }
     return over;
@@ -187,10 +191,14 @@ void ExpectSameSession(const std::vector<Callback>& clean, const std::vector<Cal
 
 // The misbehaviours of a broken library, each with the function it strikes.
 const std::pair<Kind, F> kMisbehaviours[] = {
-    {Kind::ReadTooMany, F::RequestReadNonBlock}, {Kind::EndlessBytes, F::RequestReadNonBlock},
-    {Kind::NeverEnds, F::RequestEOF},            {Kind::ClockStops, F::GetTickCount},
-    {Kind::ClockJumpsBack, F::GetTickCount},     {Kind::ListRepeats, F::GetFunctionsByClass},
-    {Kind::PathSizeNegative, F::GetDevicePath},  {Kind::PathSizeHuge, F::GetDevicePath},
+    {Kind::ReadTooMany, F::RequestReadNonBlock},
+    {Kind::EndlessBytes, F::RequestReadNonBlock},
+    {Kind::NeverEnds, F::RequestEOF},
+    {Kind::ClockStops, F::GetTickCount},
+    {Kind::ClockJumpsBack, F::GetTickCount},
+    {Kind::ListRepeats, F::GetFunctionsByClass},
+    {Kind::PathSizeNegative, F::GetDevicePath},
+    {Kind::PathSizeHuge, F::GetDevicePath},
 };
 
 TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanStart) {
@@ -359,7 +367,8 @@ TEST_F(HeldPlayer, ARepeatingListOrOneLedInTwoLetterCasesEndsTheWalk) {
   };
   for (const auto& c : cases) {
     Restart();
-    if (c.caseTwin) fake->functions[3 * 256 + 3] = {"ColorLed", "qrn-c.COLORLED2", 3, "qrn-c", "COLORLED2"};
+    if (c.caseTwin)
+      fake->functions[3 * 256 + 3] = {"ColorLed", "qrn-c.COLORLED2", 3, "qrn-c", "COLORLED2"};
     LoadAtFirstStart(fault::Wrap(fake::Table(), c.faults));
     QuarnPlugin plugin(platform, CountBox);
     Timed("Init", [&] { EXPECT_EQ(plugin.VisInit(spectrum), 0); });
@@ -367,7 +376,8 @@ TEST_F(HeldPlayer, ARepeatingListOrOneLedInTwoLetterCasesEndsTheWalk) {
     EXPECT_EQ(plugin.Leds()->size(), c.leds) << c.what;
     std::vector<const TQColorLed*> leds(plugin.Leds()->begin(), plugin.Leds()->end());
     std::sort(leds.begin(), leds.end());
-    EXPECT_EQ(std::adjacent_find(leds.begin(), leds.end()), leds.end()) << c.what << ": an LED twice";
+    EXPECT_EQ(std::adjacent_find(leds.begin(), leds.end()), leds.end())
+        << c.what << ": an LED twice";
     plugin.VisQuit();
   }
 }

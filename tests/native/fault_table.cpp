@@ -106,13 +106,13 @@ R Misbehave(const Fault& fault, Call forward, std::tuple<A...> args) {
 
 // Each wrapper forwards to the inner table unless a fault says otherwise.
 namespace wrapped {
-#define FAULT_WRAPPER(Name, Result, Params, Args)                                        \
-  Result QAPI_CALL Name Params {                                                         \
-    auto forward = [&]() -> Result { return g.inner.Name Args; };                        \
-    if (const Fault* fault = Hit(QApiFunction::Name)) {                                  \
+#define FAULT_WRAPPER(Name, Result, Params, Args)                                          \
+  Result QAPI_CALL Name Params {                                                           \
+    auto forward = [&]() -> Result { return g.inner.Name Args; };                          \
+    if (const Fault* fault = Hit(QApiFunction::Name)) {                                    \
       return Misbehave<QApiFunction::Name, Result>(*fault, forward, std::make_tuple Args); \
-    }                                                                                    \
-    return Extra<QApiFunction::Name, Result>(forward, std::make_tuple Args);             \
+    }                                                                                      \
+    return Extra<QApiFunction::Name, Result>(forward, std::make_tuple Args);               \
   }
 
 // What a fault that has struck keeps doing to the calls it did not hit itself.
@@ -152,13 +152,14 @@ QApiTable Wrap(const QApiTable& inner, std::vector<Fault> faults) {
 
 int Calls(QApiFunction function) { return g.calls[static_cast<size_t>(function)]; }
 
-std::string Name(QApiFunction function) { return kQApiFunctionNames[static_cast<size_t>(function)]; }
+std::string Name(QApiFunction function) {
+  return kQApiFunctionNames[static_cast<size_t>(function)];
+}
 
 std::string Describe(const Fault& f) {
-  static const char* const kinds[] = {"fails",          "fails unterminated", "reads too many",
-                                      "sends for ever", "never ends",         "clock stops",
-                                      "clock jumps back", "list repeats",     "path size -1",
-                                      "path size 1 GB"};
+  static const char* const kinds[] = {
+      "fails",       "fails unterminated", "reads too many", "sends for ever", "never ends",
+      "clock stops", "clock jumps back",   "list repeats",   "path size -1",   "path size 1 GB"};
   return Name(f.function) + " " + kinds[static_cast<int>(f.kind)] + " at call " +
          std::to_string(f.call) + (f.fromThenOn ? " and after" : "");
 }

@@ -26,7 +26,7 @@ enum class Kind {
 
 struct Fault {
   QApiFunction function;
-  int call = 1;             // the first call it hits, counted from 1
+  int call = 1;  // the first call it hits, counted from 1
   Kind kind = Kind::Fail;
   bool fromThenOn = false;  // also every later call
   int32_t status = -5;

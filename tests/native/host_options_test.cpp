@@ -20,13 +20,15 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_EQ(o.screenshotPath, "s.png");
 
   HostOptions shots;
-  ASSERT_TRUE(ParseHostOptions({"--snapshot", "2000:a.png", "--snapshot", "0:C:\\b.png", "p.dll"}, shots, error));
+  ASSERT_TRUE(ParseHostOptions({"--snapshot", "2000:a.png", "--snapshot", "0:C:\\b.png", "p.dll"},
+                               shots, error));
   ASSERT_EQ(shots.snapshots.size(), 2u);
   EXPECT_EQ(shots.snapshots[0], std::make_pair(int64_t{2000}, std::string("a.png")));
   EXPECT_EQ(shots.snapshots[1], std::make_pair(int64_t{0}, std::string("C:\\b.png")));
 
   HostOptions s;
-  ASSERT_TRUE(ParseHostOptions({"x.dll", "--seconds", "2.5", "--signal", "sweep", "--config-only"}, s, error));
+  ASSERT_TRUE(ParseHostOptions({"x.dll", "--seconds", "2.5", "--signal", "sweep", "--config-only"},
+                               s, error));
   EXPECT_DOUBLE_EQ(s.seconds, 2.5);
   EXPECT_EQ(s.signal, "sweep");
   EXPECT_TRUE(s.noRun);
@@ -47,9 +49,11 @@ TEST(HostOptions, SaysWhatIsWrong) {
       {{"a.dll", "--snapshot", "-1:x.png"}, "--snapshot takes MS:FILE, not '-1:x.png'"},
       {{"a.dll", "--snapshot", "10:"}, "--snapshot takes MS:FILE, not '10:'"},
       {{"a.dll", "b.dll"}, "more than one plug-in given ('a.dll', 'b.dll')"},
-      {{"a.dll", "--wav", "x.wav", "--spectrum", "y.bin"}, "--wav and --spectrum exclude each other"},
+      {{"a.dll", "--wav", "x.wav", "--spectrum", "y.bin"},
+       "--wav and --spectrum exclude each other"},
       {{"a.dll", "--cycles", "0"}, "--cycles takes a whole number from 1 to 10000000, not '0'"},
-      {{"a.dll", "--cycles", "10000001"}, "--cycles takes a whole number from 1 to 10000000, not '10000001'"},
+      {{"a.dll", "--cycles", "10000001"},
+       "--cycles takes a whole number from 1 to 10000000, not '10000001'"},
       {{"a.dll", "--delay", "-1"}, "--delay takes milliseconds from 0 to 10000, not '-1'"},
       {{"a.dll", "--delay", "10001"}, "--delay takes milliseconds from 0 to 10000, not '10001'"},
   };
@@ -60,12 +64,14 @@ TEST(HostOptions, SaysWhatIsWrong) {
     EXPECT_EQ(error, c.error);
   }
   HostOptions soak;
-  ASSERT_TRUE(ParseHostOptions({"--cycles", "10000000", "--delay", "0", "p.dll"}, soak, error)) << error;
+  ASSERT_TRUE(ParseHostOptions({"--cycles", "10000000", "--delay", "0", "p.dll"}, soak, error))
+      << error;
   EXPECT_EQ(soak.cycles, 10000000);
   EXPECT_EQ(soak.delayMs, 0);
   EXPECT_TRUE(soak.resources);  // several cycles report what the process holds
   HostOptions one;
-  ASSERT_TRUE(ParseHostOptions({"--cycles", "1", "--delay", "10000", "p.dll"}, one, error)) << error;
+  ASSERT_TRUE(ParseHostOptions({"--cycles", "1", "--delay", "10000", "p.dll"}, one, error))
+      << error;
   EXPECT_EQ(one.delayMs, 10000);
   EXPECT_FALSE(one.resources);
   HostOptions probed;

@@ -80,10 +80,13 @@ TEST(HslToRgb, IsTheFloatingPointAlgorithmRoundedToNearest) {
         const double hh = h / 255.0, ss = s / 255.0, ll = l / 255.0;
         const double q = ll < 0.5 ? ll * (1 + ss) : ll + ss - ll * ss;
         const double p = 2 * ll - q;
-        const uint32_t r = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh + 1.0 / 3)));
+        const uint32_t r =
+            static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh + 1.0 / 3)));
         const uint32_t g = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh)));
-        const uint32_t b = static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh - 1.0 / 3)));
-        ASSERT_EQ(HslToRgb(Hsl(h, s, l)), Rgb(r, g, b)) << "hsl(" << h << ", " << s << ", " << l << ")";
+        const uint32_t b =
+            static_cast<uint32_t>(std::lround(255 * ReferenceChannel(p, q, hh - 1.0 / 3)));
+        ASSERT_EQ(HslToRgb(Hsl(h, s, l)), Rgb(r, g, b))
+            << "hsl(" << h << ", " << s << ", " << l << ")";
       }
     }
   }

@@ -15,7 +15,8 @@ TEST(LedTimeline, OneRowPerLedOneColumnPerAcceptedWrite) {
       "t=2 root=A device=A function=colorLed1 attribute=hslColor value=0xC4FF7F status=200",
       "t=3 root=H device=B function=colorLed1 attribute=hslColor value=0x45FF10 status=200",
       "t=4 root=A device=A function=colorLed1 attribute=hslColor value=0xC4FF00 status=200",
-      "t=5 root=A device=A function=colorLed1 attribute=hslColor value=0x1000000 status=400 error=\"x\"",
+      "t=5 root=A device=A function=colorLed1 attribute=hslColor value=0x1000000 status=400 "
+      "error=\"x\"",
       "t=6 root=A status=400 error=\"only GET is served\" request=\"PUT /\"",
   };
   const LedTimeline t = ParseLedTrace(trace);
@@ -28,9 +29,9 @@ TEST(LedTimeline, OneRowPerLedOneColumnPerAcceptedWrite) {
   EXPECT_EQ(image.height, 2 * (4 + 2));
   const uint32_t c = HslToRgb(0xC4FF7F);  // red low: 155, 0, 254
   EXPECT_EQ(image.At(0, 6), (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16));
-  EXPECT_EQ(image.At(3, 9), 0u);           // luminance 0 is black
-  EXPECT_EQ(image.At(0, 4), 0x303030u);    // the line between rows
-  EXPECT_EQ(image.At(4, 0), 0x303030u);    // LED B has no second frame
+  EXPECT_EQ(image.At(3, 9), 0u);         // luminance 0 is black
+  EXPECT_EQ(image.At(0, 4), 0x303030u);  // the line between rows
+  EXPECT_EQ(image.At(4, 0), 0x303030u);  // LED B has no second frame
 }
 
 }  // namespace

@@ -12,12 +12,15 @@ namespace {
 std::vector<int16_t> Sine(double cyclesPerWindow, double amplitude, int count = kSpectrumWindow) {
   std::vector<int16_t> s(count);
   for (int n = 0; n < count; ++n) {
-    s[n] = static_cast<int16_t>(amplitude * std::sin(2 * 3.14159265358979 * cyclesPerWindow * n / kSpectrumWindow));
+    s[n] = static_cast<int16_t>(
+        amplitude * std::sin(2 * 3.14159265358979 * cyclesPerWindow * n / kSpectrumWindow));
   }
   return s;
 }
 
-int ArgMax(const uint8_t* e, int count) { return static_cast<int>(std::max_element(e, e + count) - e); }
+int ArgMax(const uint8_t* e, int count) {
+  return static_cast<int>(std::max_element(e, e + count) - e);
+}
 
 // The player's spectrum of one channel, written the plain way: the signed high byte of each
 // sample, y = x - x1 + 0.99 y1, a Hann window, a direct DFT of each bin, |X| / 16 cut to 255,
@@ -64,12 +67,14 @@ TEST(ChannelSpectrum, MatchesAPlainDftOfFixedInputs) {
   for (int n = 0; n < kSpectrumWindow; ++n) square[n] = (n / 16) % 2 ? 32767 : -32768;  // clamps
   inputs.push_back(square);
   std::vector<int16_t> chirp(kSpectrumWindow);
-  for (int n = 0; n < kSpectrumWindow; ++n) chirp[n] = static_cast<int16_t>(6000 * std::sin(0.0004 * n * n));
+  for (int n = 0; n < kSpectrumWindow; ++n)
+    chirp[n] = static_cast<int16_t>(6000 * std::sin(0.0004 * n * n));
   inputs.push_back(chirp);
   for (size_t i = 0; i < inputs.size(); ++i) {
     uint8_t out[kSpectrumBins];
     ChannelSpectrum(inputs[i].data(), out);
-    EXPECT_EQ(std::vector<uint8_t>(out, out + kSpectrumBins), PlainSpectrum(inputs[i])) << "input " << i;
+    EXPECT_EQ(std::vector<uint8_t>(out, out + kSpectrumBins), PlainSpectrum(inputs[i]))
+        << "input " << i;
   }
 }
 

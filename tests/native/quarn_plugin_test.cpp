@@ -25,7 +25,8 @@ class FakePlatform : public PluginPlatform {
     void DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool first) override {
       g_log.push_back("frame " + std::to_string(id_) + (first ? " first" : "") + " leds " +
                       std::to_string(leds.Count()) + " bin0 " + std::to_string(spectrum[0][0]));
-      for (int32_t i = 0; i < leds.Count(); ++i) leds.SetHslColor(i, 0xC4FF00u + static_cast<uint32_t>(i));
+      for (int32_t i = 0; i < leds.Count(); ++i)
+        leds.SetHslColor(i, 0xC4FF00u + static_cast<uint32_t>(i));
     }
 
    private:
@@ -56,8 +57,10 @@ class QuarnPluginTest : public DeviceTest {
 
 using Log = std::vector<std::string>;
 
-std::string Write(const std::string& function, const std::string& attribute, const std::string& value) {
-  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value + " HTTP/1.1\r\n\r\n";
+std::string Write(const std::string& function, const std::string& attribute,
+                  const std::string& value) {
+  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value +
+         " HTTP/1.1\r\n\r\n";
 }
 
 TEST_F(QuarnPluginTest, RenderBeforeInitDrawsNothing) {
@@ -71,7 +74,8 @@ TEST_F(QuarnPluginTest, StartDrawsFirstFrameThenFramesThenStops) {
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
   plugin.VisQuit();
-  EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 0 bin0 7", "frame 1 leds 0 bin0 7", "destroy 1"}));
+  EXPECT_EQ(g_log,
+            (Log{"create 1", "frame 1 first leds 0 bin0 7", "frame 1 leds 0 bin0 7", "destroy 1"}));
   EXPECT_EQ(fake->calls.front(), "RegisterHub usb");
   EXPECT_EQ(fake->calls.back(), "FreeAPI");
   EXPECT_FALSE(plugin.HasWindow());
@@ -110,7 +114,7 @@ TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
   const std::vector<std::string> greeting = {
       Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
       Write("colorLed1", "rgbColor", "0x000000"), Write("colorLed2", "rgbColor", "0xFF0000"),
-      Write("module", "luminosity", "2"),         Write("colorLed2", "rgbColor", "0x000000"),
+      Write("module", "luminosity", "2"), Write("colorLed2", "rgbColor", "0x000000"),
       Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
       Write("colorLed1", "rgbColor", "0x000000"),
       // the first frame, one colour per LED
@@ -143,7 +147,8 @@ TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshListAndWindow) {
   EXPECT_EQ((*plugin.Leds())[0], led);  // the same LED is the same object
   plugin.VisRender(spectrum);
   plugin.VisQuit();
-  EXPECT_EQ(g_log, (Log{"create 2", "frame 2 first leds 2 bin0 7", "frame 2 leds 2 bin0 7", "destroy 2"}));
+  EXPECT_EQ(g_log,
+            (Log{"create 2", "frame 2 first leds 2 bin0 7", "frame 2 leds 2 bin0 7", "destroy 2"}));
 }
 
 TEST_F(QuarnPluginTest, AWindowThatCannotBeMadeMeansNotStartedAndReleasesTheLibrary) {

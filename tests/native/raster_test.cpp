@@ -34,10 +34,10 @@ TEST_F(CanvasTest, FillsHalfOpenAreaWhateverTheCornerOrder) {
 
 TEST_F(CanvasTest, EmptyAndOutsideRectanglesPaintNothing) {
   canvas.SetBrushColor(kBlack);
-  canvas.Rectangle(3, 8, 5, 8);      // zero height
-  canvas.Rectangle(4, 0, 4, 8);      // zero width
-  canvas.Rectangle(-5, -5, 0, 20);   // left of the raster
-  canvas.Rectangle(10, 0, 30, 8);    // right of it
+  canvas.Rectangle(3, 8, 5, 8);     // zero height
+  canvas.Rectangle(4, 0, 4, 8);     // zero width
+  canvas.Rectangle(-5, -5, 0, 20);  // left of the raster
+  canvas.Rectangle(10, 0, 30, 8);   // right of it
   EXPECT_EQ(Count(raster, kBlack), 0);
 }
 

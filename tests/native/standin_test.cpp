@@ -40,7 +40,8 @@ class StandInTest : public testing::Test {
   }
   std::vector<std::string> Leds() {
     std::vector<std::string> ids;
-    for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led)) ids.push_back(led->FunctionName);
+    for (TQColorLed* led = FirstColorLed(); led; led = NextColorLed(led))
+      ids.push_back(led->FunctionName);
     return ids;
   }
   const standin::SimLed& Led(const std::string& serial, int index) {
@@ -51,14 +52,16 @@ class StandInTest : public testing::Test {
 
 TEST_F(StandInTest, DefaultSetIsThreeModulesWithTwoLedsEach) {
   Start(standin::DefaultConfig());
-  EXPECT_EQ(Leds(), (std::vector<std::string>{"QRNCOLR1-0000A.colorLed1", "QRNCOLR1-0000A.colorLed2",
-                                              "QRNCOLR1-0000B.colorLed1", "QRNCOLR1-0000B.colorLed2",
-                                              "QRNCOLR1-0000C.colorLed1", "QRNCOLR1-0000C.colorLed2"}));
+  EXPECT_EQ(Leds(),
+            (std::vector<std::string>{"QRNCOLR1-0000A.colorLed1", "QRNCOLR1-0000A.colorLed2",
+                                      "QRNCOLR1-0000B.colorLed1", "QRNCOLR1-0000B.colorLed2",
+                                      "QRNCOLR1-0000C.colorLed1", "QRNCOLR1-0000C.colorLed2"}));
 }
 
 TEST_F(StandInTest, WritesReachTheSimulatedLedsDirectAndBehindAHub) {
   Start(Config("module DIRECT-1 leds=1\nhub HUB-1\nmodule BEHIND-1 hub=HUB-1 leds=2\n"));
-  EXPECT_EQ(Leds(), (std::vector<std::string>{"DIRECT-1.colorLed1", "BEHIND-1.colorLed1", "BEHIND-1.colorLed2"}));
+  EXPECT_EQ(Leds(), (std::vector<std::string>{"DIRECT-1.colorLed1", "BEHIND-1.colorLed1",
+                                              "BEHIND-1.colorLed2"}));
   TQColorLed* direct = FindColorLed("DIRECT-1.colorLed1");
   TQColorLed* behind = FindColorLed("BEHIND-1.colorLed2");
   EXPECT_EQ(SetRgbColor(direct, 0x123456), -1);
@@ -80,8 +83,10 @@ TEST_F(StandInTest, WritesReachTheSimulatedLedsDirectAndBehindAHub) {
   }
   ASSERT_EQ(trace.size(), 3u);
   ASSERT_EQ(paths.size(), 4u);  // two calls for each of the two devices
-  EXPECT_NE(paths[3].find("device=BEHIND-1 path=/bySerial/BEHIND-1/"), std::string::npos) << paths[3];
-  EXPECT_NE(trace[1].find("root=HUB-1 device=BEHIND-1 function=colorLed2 attribute=hslColor value=0xC4FF7F status=200"),
+  EXPECT_NE(paths[3].find("device=BEHIND-1 path=/bySerial/BEHIND-1/"), std::string::npos)
+      << paths[3];
+  EXPECT_NE(trace[1].find("root=HUB-1 device=BEHIND-1 function=colorLed2 attribute=hslColor "
+                          "value=0xC4FF7F status=200"),
             std::string::npos)
       << trace[1];
 }
@@ -95,8 +100,10 @@ TEST_F(StandInTest, AnswersAreRealHttpWithTheFunctionsJson) {
   ASSERT_EQ(led->GetDevice(device, error), 0);
   ASSERT_TRUE(device->CompleteRequest(true));
   EXPECT_EQ(device->Response.compare(0, 17, "HTTP/1.1 200 OK\r\n"), 0) << device->Response;
-  EXPECT_NE(device->Response.find("\r\n\r\n{\"logicalName\":\"\",\"advertisedValue\":\"FF0000\",\"rgbColor\":16711680,"),
-            std::string::npos)
+  EXPECT_NE(
+      device->Response.find(
+          "\r\n\r\n{\"logicalName\":\"\",\"advertisedValue\":\"FF0000\",\"rgbColor\":16711680,"),
+      std::string::npos)
       << device->Response;
 }
 
@@ -114,10 +121,12 @@ TEST(StandInRequests, ParsedStrictly) {
       {"GET /api/colorLed1/ HTTP/1.1\r\n", false, "request does not end with an empty line"},
       {"GET /x/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
       {"GET /api/colorLed1 HTTP/1.1\r\n\r\n", false, "no '/' after the function identifier"},
-      {"GET /api/colorLed1/rgbColor?hslColor=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor?hslColor=1 HTTP/1.1\r\n\r\n", false,
+       "query does not name the attribute of the path"},
       {"GET /api/colorLed1/rgbColor?rgbColor=0x%G0 HTTP/1.1\r\n\r\n", false, "bad percent escape"},
       {"GET /api/colorLed1/rgbColor?rgbColor=%4 HTTP/1.1\r\n\r\n", false, "bad percent escape"},
-      {"GET /api/colorLed1/rgbColor?rgbColor=-1 HTTP/1.1\r\n\r\n", false, "unescaped '-' in the value"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=-1 HTTP/1.1\r\n\r\n", false,
+       "unescaped '-' in the value"},
       {"GET /api/color Led1/ HTTP/1.1\r\n\r\n", false, "blank in the request target"},
       {"GET /api/colorLed1/ HTTP/1.1\r\nbroken\r\n\r\n", false, "malformed header line"},
       {"GET /api/colorLed1/ HTTP/1.1\r\n: no name\r\n\r\n", false, "malformed header line"},
@@ -125,18 +134,24 @@ TEST(StandInRequests, ParsedStrictly) {
       {"GET /api//rgbColor?rgbColor=1 HTTP/1.1\r\n\r\n", false, "empty function identifier"},
       {"GET //api/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
       {"GET /bySerial//api/colorLed1/ HTTP/1.1\r\n\r\n", false, "bad serial number in the path"},
-      {"GET /bySerial/Q-1//api/colorLed1/ HTTP/1.1\r\n\r\n", false, "path does not start with /api/"},
+      {"GET /bySerial/Q-1//api/colorLed1/ HTTP/1.1\r\n\r\n", false,
+       "path does not start with /api/"},
       {"GET /bySerial/Q-1 HTTP/1.1\r\n\r\n", false, "no path after the serial number"},
       {"GET /api/colorLed1// HTTP/1.1\r\n\r\n", false, "no query after the attribute"},
-      {"GET /api/colorLed1/?=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
-      {"GET /api/colorLed1/rgbColor? HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
-      {"GET /api/colorLed1/rgbColor/x?rgbColor=1 HTTP/1.1\r\n\r\n", false, "query does not name the attribute of the path"},
-      {"GET /api/colorLed1/rgbColor?rgbColor=1&x=2 HTTP/1.1\r\n\r\n", false, "unescaped '&' in the value"},
+      {"GET /api/colorLed1/?=1 HTTP/1.1\r\n\r\n", false,
+       "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor? HTTP/1.1\r\n\r\n", false,
+       "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor/x?rgbColor=1 HTTP/1.1\r\n\r\n", false,
+       "query does not name the attribute of the path"},
+      {"GET /api/colorLed1/rgbColor?rgbColor=1&x=2 HTTP/1.1\r\n\r\n", false,
+       "unescaped '&' in the value"},
       {"GET /api/colorLed1/%41?%41=1 HTTP/1.1\r\n\r\n", false, "bad attribute name"},
       // Malformed function identifiers.
       {"GET /api/color-Led1/ HTTP/1.1\r\n\r\n", false, "bad function identifier"},
       {"GET /api/color%41/ HTTP/1.1\r\n\r\n", false, "bad function identifier"},
-      {"GET /api/ABCDEFGHIJKLMNOPQRSTU/ HTTP/1.1\r\n\r\n", false, "function identifier longer than 20 characters"},
+      {"GET /api/ABCDEFGHIJKLMNOPQRSTU/ HTTP/1.1\r\n\r\n", false,
+       "function identifier longer than 20 characters"},
       {"GET /api/ABCDEFGHIJKLMNOPQRST/ HTTP/1.1\r\n\r\n", true, ""},
   };
   for (const auto& c : cases) {
@@ -144,8 +159,8 @@ TEST(StandInRequests, ParsedStrictly) {
     EXPECT_EQ(r.valid, c.valid) << c.text;
     EXPECT_EQ(r.error, c.error) << c.text;
   }
-  const standin::SimRequest r =
-      standin::ParseRequest("GET /bySerial/Q-1/api/module/luminosity?luminosity=%2D2 HTTP/1.1\r\n\r\n");
+  const standin::SimRequest r = standin::ParseRequest(
+      "GET /bySerial/Q-1/api/module/luminosity?luminosity=%2D2 HTTP/1.1\r\n\r\n");
   EXPECT_EQ(r.bySerial, "Q-1");
   EXPECT_EQ(r.functionId, "module");
   EXPECT_EQ(r.attribute, "luminosity");
@@ -181,7 +196,10 @@ TEST(StandInRequests, MalformedOrWrongValuesGet400AndChangeNothing) {
   EXPECT_EQ(world.Devices()[0].leds[0].hslColor, 0x123456u);
   EXPECT_EQ(world.Devices()[0].luminosity, 7);
   EXPECT_EQ(world.Handle(root, "GET /api/colorLed7/ HTTP/1.1\r\n\r\n", trace).status, 404);
-  EXPECT_EQ(world.Handle(root, "GET /bySerial/QRNCOLR1-0000B/api/colorLed1/ HTTP/1.1\r\n\r\n", trace).status, 404);
+  EXPECT_EQ(
+      world.Handle(root, "GET /bySerial/QRNCOLR1-0000B/api/colorLed1/ HTTP/1.1\r\n\r\n", trace)
+          .status,
+      404);
 }
 
 TEST(StandInConfig, SaysWhichLineIsWrong) {
@@ -190,11 +208,13 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   } cases[] = {
       {"lamp X", "line 1: unknown entry 'lamp' (module, hub, register-fails or clock-stops-after)"},
       {"# ok\nmodule", "line 2: a serial number of 1 to 20 letters, digits or '-' is needed"},
-      {"module ABCDEFGHIJKLMNOPQRSTU", "line 1: a serial number of 1 to 20 letters, digits or '-' is needed"},
+      {"module ABCDEFGHIJKLMNOPQRSTU",
+       "line 1: a serial number of 1 to 20 letters, digits or '-' is needed"},
       {"module A leds=x", "line 1: leds takes 0 to 64 (colour LEDs), not 'x'"},
       {"module A leds=65", "line 1: leds takes 0 to 64 (colour LEDs), not '65'"},
       {"module A hub=H", "line 1: A sits behind hub H, which is not listed as a hub"},
-      {"hub H\nmodule A\nmodule B hub=A", "line 3: B sits behind hub A, which is not listed as a hub"},
+      {"hub H\nmodule A\nmodule B hub=A",
+       "line 3: B sits behind hub A, which is not listed as a hub"},
       // A module as its own hub, in any letter case; a serial used twice, in any letter case.
       {"module M1 hub=M1", "line 1: M1 cannot sit behind itself"},
       {"module M1 hub=m1", "line 1: M1 cannot sit behind itself"},
@@ -207,13 +227,18 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
       {"module A latency=-1", "line 1: latency takes 0 to 60000 (ms), not '-1'"},
       {"module A appear-after=99999999999",
        "line 1: appear-after takes 0 to 1000000 (device-list refreshes), not '99999999999'"},
-      {"module A disappear-after=1x", "line 1: disappear-after takes 0 to 1000000 (device-list refreshes), not '1x'"},
-      {"module A silent=5", "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '5'"},
-      {"module A silent=9-3", "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '9-3'"},
+      {"module A disappear-after=1x",
+       "line 1: disappear-after takes 0 to 1000000 (device-list refreshes), not '1x'"},
+      {"module A silent=5",
+       "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '5'"},
+      {"module A silent=9-3",
+       "line 1: silent= takes FROM-TO, request numbers with 1 <= FROM <= TO <= 1000000, not '9-3'"},
       {"module A endless-after=0", "line 1: endless-after takes 1 to 1000000 (requests), not '0'"},
       {"hub H leds=2", "line 1: unknown or bad option 'leds=2'"},
-      {"clock-stops-after", "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
-      {"clock-stops-after 10 20", "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
+      {"clock-stops-after",
+       "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
+      {"clock-stops-after 10 20",
+       "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
   };
   for (const auto& c : cases) {
     SimConfig config;
@@ -224,7 +249,8 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   // The edges of each range are taken.
   const SimConfig edges = Config(
       "module A leds=64 latency=60000 appear-after=0 disappear-after=1000000 silent=1-1000000\n"
-      "module B leds=0 latency=0 endless-after=1000000 listed-twice case-twin\nclock-stops-after 0\n");
+      "module B leds=0 latency=0 endless-after=1000000 listed-twice case-twin\nclock-stops-after "
+      "0\n");
   EXPECT_EQ(edges.devices[0].leds.size(), 64u);
   EXPECT_EQ(edges.devices[0].latencyMs, 60000);
   EXPECT_EQ(edges.devices[0].silentTo, 1000000);
@@ -305,7 +331,8 @@ TEST(StandInNative, AnswersComeInPiecesNoLargerThanAsked) {
   // The request may arrive in parts.
   ASSERT_GE(t.RequestWrite(&h, request.data(), 10, e), 0);
   EXPECT_TRUE(standin::TraceLines().empty());
-  ASSERT_GE(t.RequestWrite(&h, request.data() + 10, static_cast<int32_t>(request.size() - 10), e), 0);
+  ASSERT_GE(t.RequestWrite(&h, request.data() + 10, static_cast<int32_t>(request.size() - 10), e),
+            0);
   std::string answer;
   char piece[8];
   while (t.RequestEOF(&h, e) == 0) {
@@ -347,8 +374,8 @@ class StandInFaults : public testing::Test {
   std::vector<int32_t> Walk(size_t limit) {
     std::vector<int32_t> out;
     int32_t previous = 0, buffer[1] = {0}, needed = 0;
-    while (out.size() < limit && t.GetFunctionsByClass("ColorLed", previous, buffer, 4, &needed, e) == 0 &&
-           needed >= 4) {
+    while (out.size() < limit &&
+           t.GetFunctionsByClass("ColorLed", previous, buffer, 4, &needed, e) == 0 && needed >= 4) {
       out.push_back(previous = buffer[0]);
     }
     return out;

@@ -36,7 +36,8 @@ TEST(TestSignal, NamesAndLengths) {
   std::string error;
   ASSERT_TRUE(MakeTestSignal("silence", 0.5, 48000, pcm, error));
   EXPECT_EQ(pcm.Frames(), 24000);
-  EXPECT_TRUE(std::all_of(pcm.samples.begin(), pcm.samples.end(), [](int16_t v) { return v == 0; }));
+  EXPECT_TRUE(
+      std::all_of(pcm.samples.begin(), pcm.samples.end(), [](int16_t v) { return v == 0; }));
   EXPECT_FALSE(MakeTestSignal("noise", 1, 44100, pcm, error));
   EXPECT_EQ(error, "unknown test signal 'noise' (music, sweep or silence)");
   EXPECT_FALSE(MakeTestSignal("music", 0, 44100, pcm, error));

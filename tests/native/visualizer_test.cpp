@@ -58,7 +58,8 @@ class VisualizerTest : public testing::Test {
     g_tickReads = 0;
     std::memset(spectrum, 0, sizeof spectrum);
     // Distinct levels per band: band b peaks at 40 * (b + 1), level 10 * (b + 1).
-    for (int32_t b = 0; b < 6; ++b) spectrum[1][BandFirstBin(b) + 1] = static_cast<uint8_t>(40 * (b + 1));
+    for (int32_t b = 0; b < 6; ++b)
+      spectrum[1][BandFirstBin(b) + 1] = static_cast<uint8_t>(40 * (b + 1));
   }
   uint32_t Colour(int32_t band, int32_t n) const { return BandColour(spectrum, band, n); }
 
@@ -123,8 +124,9 @@ TEST_F(VisualizerTest, FirstFrameBlackensPictureAndWritesLedCount) {
 }
 
 TEST_F(VisualizerTest, PanelZeroTextPerLedCount) {
-  const char* texts[] = {"No ColorLed found, connect a Quarn-Color module...", "Only one ColorLed found",
-                         "Only two ColorLeds found, you should buy som more :-)", "3 ColorLeds found"};
+  const char* texts[] = {
+      "No ColorLed found, connect a Quarn-Color module...", "Only one ColorLed found",
+      "Only two ColorLeds found, you should buy som more :-)", "3 ColorLeds found"};
   for (int32_t count = 0; count < 4; ++count) {
     RecordingLeds leds(count);
     vis.DrawFrame(spectrum, leds, true);

@@ -42,7 +42,8 @@ std::vector<uint8_t> Extensible(const Pcm& pcm, uint8_t subFormat) {
   std::vector<uint8_t> fmt(bytes.begin() + 20, bytes.begin() + 36);
   fmt[0] = 0xFE;
   fmt[1] = 0xFF;
-  const uint8_t extra[24] = {22, 0, 16, 0, 3, 0, 0, 0, subFormat, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  const uint8_t extra[24] = {22, 0, 16,   0, 3,    0, 0, 0,    subFormat, 0,    0,    0,
+                             0,  0, 0x10, 0, 0x80, 0, 0, 0xAA, 0,         0x38, 0x9B, 0x71};
   fmt.insert(fmt.end(), extra, extra + 24);
   bytes.erase(bytes.begin() + 20, bytes.begin() + 36);
   bytes.insert(bytes.begin() + 20, fmt.begin(), fmt.end());

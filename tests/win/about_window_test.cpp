@@ -128,7 +128,8 @@ TEST_F(AboutWindowTest, FrameAndPosition) {
       EXPECT_EQ(font.lfWeight >= FW_BOLD, c.bold) << c.text;
     }
     HWND image = nullptr;
-    for (HWND w = FindWindowExA(about, nullptr, "Static", nullptr); w; w = FindWindowExA(about, w, "Static", nullptr)) {
+    for (HWND w = FindWindowExA(about, nullptr, "Static", nullptr); w;
+         w = FindWindowExA(about, w, "Static", nullptr)) {
       if (GetWindowLongA(w, GWL_STYLE) & SS_ICON) image = w;
     }
     ASSERT_NE(image, nullptr);

@@ -45,7 +45,8 @@ class DeviceFaults : public testing::Test {
   // The largest duration of a callback ("render", "init", "quit") in the host's report.
   double MaxMs(const std::string& callback) const {
     std::smatch m;
-    const std::regex line(callback + " time: median [0-9.]+ / p95 [0-9.]+ / p99 [0-9.]+ / max ([0-9.]+) ms");
+    const std::regex line(callback +
+                          " time: median [0-9.]+ / p95 [0-9.]+ / p99 [0-9.]+ / max ([0-9.]+) ms");
     return std::regex_search(output, m, line) ? std::stod(m[1]) : -1;
   }
   // Frames whose Render took longer than ms, from the host's percentiles: how many of n.
@@ -61,9 +62,10 @@ class DeviceFaults : public testing::Test {
 };
 
 TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreStillWrittenTo) {
-  ASSERT_EQ(Run("module QRN-A leds=2 never-ends\nmodule QRN-B leds=2 never-ends\nmodule QRN-C leds=2\n",
-                "--frames 20 --signal sweep"),
-            0)
+  ASSERT_EQ(
+      Run("module QRN-A leds=2 never-ends\nmodule QRN-B leds=2 never-ends\nmodule QRN-C leds=2\n",
+          "--frames 20 --signal sweep"),
+      0)
       << output;
   EXPECT_NE(output.find("frames: 20 in"), std::string::npos) << output;
   EXPECT_GE(MaxMs("init"), 900) << output;  // waited once, for both
@@ -71,27 +73,32 @@ TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreStillWritt
   EXPECT_LT(MaxMs("quit"), kOneBudgetMs) << output;
   // Given up on at the start, they cost the frames no waiting: p99 of 20 frames is the max.
   EXPECT_LT(MaxMs("render"), 500) << output;
-  EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 42}, {"QRN-B", 42}, {"QRN-C", 42}}));
+  EXPECT_EQ(WritesPerDevice(),
+            (std::map<std::string, int>{{"QRN-A", 42}, {"QRN-B", 42}, {"QRN-C", 42}}));
 }
 
 TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForAgain) {
   // Requests 1-6 are the greeting; 7 and 8 the first frame; 9 to 24 go unanswered.
-  ASSERT_EQ(Run("module QRN-A leds=2 silent=9-24\nmodule QRN-B leds=2 silent=9-24\nmodule QRN-C leds=2\n",
-                "--frames 30 --signal sweep"),
-            0)
+  ASSERT_EQ(
+      Run("module QRN-A leds=2 silent=9-24\nmodule QRN-B leds=2 silent=9-24\nmodule QRN-C leds=2\n",
+          "--frames 30 --signal sweep"),
+      0)
       << output;
   EXPECT_NE(output.find("frames: 30 in"), std::string::npos) << output;
   EXPECT_LT(MaxMs("render"), kOneBudgetMs) << output;  // the frame that met them: one budget
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(output, m, std::regex("render time: median ([0-9.]+) / p95 ([0-9.]+)")));
+  ASSERT_TRUE(
+      std::regex_search(output, m, std::regex("render time: median ([0-9.]+) / p95 ([0-9.]+)")));
   EXPECT_LT(std::stod(m[2]), 500) << output;  // the other frames: no waiting for them
-  EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 62}, {"QRN-B", 62}, {"QRN-C", 62}}));
+  EXPECT_EQ(WritesPerDevice(),
+            (std::map<std::string, int>{{"QRN-A", 62}, {"QRN-B", 62}, {"QRN-C", 62}}));
 }
 
 TEST_F(DeviceFaults, AnswersThatNeverEndAtQuitShareOneDeadline) {
   // One LED each: three greeting requests, then one a frame; the last of 11 frames is #14.
   std::string set;
-  for (const char* serial : {"QRN-1", "QRN-2", "QRN-3", "QRN-4"}) set += std::string("module ") + serial + " leds=1 endless-after=14\n";
+  for (const char* serial : {"QRN-1", "QRN-2", "QRN-3", "QRN-4"})
+    set += std::string("module ") + serial + " leds=1 endless-after=14\n";
   set += "module QRN-OK leds=1\n";
   ASSERT_EQ(Run(set, "--frames 10"), 0) << output;
   EXPECT_GE(MaxMs("quit"), 900) << output;
@@ -103,19 +110,28 @@ TEST_F(DeviceFaults, AnLedListedTwiceOrInTwoLetterCasesIsDrivenOnce) {
     DeleteFileA(trace.c_str());
     // The walk ends at the first LED seen again, so the device listed after the repeat is
     // not reached; the one before it is.
-    ASSERT_EQ(Run(std::string("module QRN-B leds=1\nmodule QRN-A leds=2 ") + option + "\nmodule QRN-C\n", "--frames 2"), 0)
-        << option << "\n" << output;
-    EXPECT_NE(output.find("status 0: \"3 ColorLeds found\""), std::string::npos) << option << "\n" << output;
-    EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 6}, {"QRN-B", 3}})) << option;
+    ASSERT_EQ(
+        Run(std::string("module QRN-B leds=1\nmodule QRN-A leds=2 ") + option + "\nmodule QRN-C\n",
+            "--frames 2"),
+        0)
+        << option << "\n"
+        << output;
+    EXPECT_NE(output.find("status 0: \"3 ColorLeds found\""), std::string::npos) << option << "\n"
+                                                                                 << output;
+    EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 6}, {"QRN-B", 3}}))
+        << option;
   }
 }
 
 TEST_F(DeviceFaults, ANativeClockThatStopsCannotHoldACallback) {
   // The clock stops during the greeting, with a device that never answers to wait for.
-  ASSERT_EQ(Run("clock-stops-after 20\nmodule QRN-A leds=1 never-ends\nmodule QRN-B leds=1\n", "--frames 5"), 0)
+  ASSERT_EQ(Run("clock-stops-after 20\nmodule QRN-A leds=1 never-ends\nmodule QRN-B leds=1\n",
+                "--frames 5"),
+            0)
       << output;
   EXPECT_NE(output.find("frames: 5 in"), std::string::npos) << output;
-  for (const char* callback : {"init", "render", "quit"}) EXPECT_LT(MaxMs(callback), kOneBudgetMs) << callback << "\n" << output;
+  for (const char* callback : {"init", "render", "quit"})
+    EXPECT_LT(MaxMs(callback), kOneBudgetMs) << callback << "\n" << output;
 }
 
 TEST_F(DeviceFaults, ADeviceSetTheStandInRefusesIsShownNamingItsLine) {
@@ -124,8 +140,10 @@ TEST_F(DeviceFaults, ADeviceSetTheStandInRefusesIsShownNamingItsLine) {
     const char* error;
   } cases[] = {
       {"module QRN-A hub=qrn-a\n", "line 1: QRN-A cannot sit behind itself"},
-      {"hub QRN-H\nmodule qrn-h hub=QRN-H\n", "line 2: serial number qrn-h is already used on line 1"},
-      {"module QRN-A latency=99999999999\n", "line 1: latency takes 0 to 60000 (ms), not '99999999999'"},
+      {"hub QRN-H\nmodule qrn-h hub=QRN-H\n",
+       "line 2: serial number qrn-h is already used on line 1"},
+      {"module QRN-A latency=99999999999\n",
+       "line 1: latency takes 0 to 60000 (ms), not '99999999999'"},
       {"module QRN-A\nmodule QRN-B appear-after=99999999999\n",
        "line 2: appear-after takes 0 to 1000000 (device-list refreshes), not '99999999999'"},
   };
@@ -144,7 +162,8 @@ TEST(StandInDll, ANulInsideAValueIsNotANumber) {
   char e[257] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
   for (const char* value : {"%00", "0x%00", "1%00"}) {
-    const std::string request = std::string("GET /api/colorLed1/rgbColor?rgbColor=") + value + " HTTP/1.1\r\n\r\n";
+    const std::string request =
+        std::string("GET /api/colorLed1/rgbColor?rgbColor=") + value + " HTTP/1.1\r\n\r\n";
     QRequestHandle h;
     ASSERT_EQ(t.RequestOpen(&h, "QRNCOLR1-0000A", e), 0) << e;
     ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <set>
 
-#include "loaded_plugin.h"
 #include "host/vis_runner.h"
+#include "loaded_plugin.h"
 #include "pe_image.h"
 #include "test_paths.h"
 
@@ -36,7 +36,7 @@ TEST(DllFile, ImportsOnlyWindowsSystemLibraries) {
   PeImage pe;
   std::string error;
   ASSERT_TRUE(ReadPeImage(PluginPath(), pe, error)) << error;
-  const std::set<std::string> system = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll",
+  const std::set<std::string> system = {"kernel32.dll", "user32.dll",   "gdi32.dll", "comctl32.dll",
                                         "msvcrt.dll",   "advapi32.dll", "ole32.dll", "shell32.dll"};
   ASSERT_FALSE(pe.imports.empty());
   for (const std::string& dll : pe.imports) {

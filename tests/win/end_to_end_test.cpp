@@ -12,10 +12,10 @@
 #include <sstream>
 #include <thread>
 
+#include "box_closer.h"
 #include "host/led_timeline.h"
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
-#include "box_closer.h"
 #include "host_process.h"
 #include "test_paths.h"
 #include "visualizer/bands.h"
@@ -39,7 +39,8 @@ std::vector<Write> Writes(const std::string& tracePath) {
   for (const std::string& line : ReadLines(tracePath)) {
     if (line.find(" query=path ") != std::string::npos) continue;
     std::map<std::string, std::string> f = TraceFields(line);
-    writes.push_back({f["root"], f["device"], f["function"], f["attribute"], f["value"], f["status"]});
+    writes.push_back(
+        {f["root"], f["device"], f["function"], f["attribute"], f["value"], f["status"]});
   }
   return writes;
 }
@@ -74,10 +75,13 @@ std::string Hex(uint32_t v) {
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    devices = TempPath(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-devices.txt");
-    trace = TempPath(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-trace.txt");
+    devices = TempPath(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                       "-devices.txt");
+    trace = TempPath(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                     "-trace.txt");
     spectrum = TempPath("spectrum.bin");
-    std::ofstream(spectrum, std::ios::binary).write(reinterpret_cast<const char*>(KnownSpectrum()), sizeof(SpectrumData));
+    std::ofstream(spectrum, std::ios::binary)
+        .write(reinterpret_cast<const char*>(KnownSpectrum()), sizeof(SpectrumData));
     DeleteFileA(trace.c_str());
   }
   void TearDown() override {
@@ -99,7 +103,8 @@ class EndToEnd : public testing::Test {
 
 TEST_F(EndToEnd, DiscoveryGreetsEveryLedInOrderThenFramesFollowTheBands) {
   std::string out;
-  ASSERT_EQ(Run(kTwoDirectOneBehindAHub, "--spectrum \"" + spectrum + "\" --frames 2", out), 0) << out;
+  ASSERT_EQ(Run(kTwoDirectOneBehindAHub, "--spectrum \"" + spectrum + "\" --frames 2", out), 0)
+      << out;
   EXPECT_NE(out.find("status 0: \"6 ColorLeds found\""), std::string::npos) << out;
   const std::vector<Write> w = Writes(trace);
   const std::vector<std::pair<std::string, std::string>> leds = {
@@ -110,16 +115,20 @@ TEST_F(EndToEnd, DiscoveryGreetsEveryLedInOrderThenFramesFollowTheBands) {
     const auto& [device, function] = leds[k];
     const std::string root = device == "QRN-BEHIND1" ? "QRN-HUB1" : device;
     const Write* g = &w[3 * k];
-    EXPECT_EQ(g[0].device + g[0].function + g[0].attribute + g[0].value, device + function + "rgbColor0xFF0000");
-    EXPECT_EQ(g[1].device + g[1].function + g[1].attribute + g[1].value, device + "moduleluminosity2");
-    EXPECT_EQ(g[2].device + g[2].function + g[2].attribute + g[2].value, device + function + "rgbColor0x000000");
+    EXPECT_EQ(g[0].device + g[0].function + g[0].attribute + g[0].value,
+              device + function + "rgbColor0xFF0000");
+    EXPECT_EQ(g[1].device + g[1].function + g[1].attribute + g[1].value,
+              device + "moduleluminosity2");
+    EXPECT_EQ(g[2].device + g[2].function + g[2].attribute + g[2].value,
+              device + function + "rgbColor0x000000");
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(g[i].root, root);
       EXPECT_EQ(g[i].status, "200");
     }
   }
   // Each device's path was asked for once, with its two native calls.
-  EXPECT_EQ(PathCalls(trace), (std::map<std::string, int>{{"QRN-BEHIND1", 2}, {"QRN-DIRECT1", 2}, {"QRN-DIRECT2", 2}}));
+  EXPECT_EQ(PathCalls(trace), (std::map<std::string, int>{
+                                  {"QRN-BEHIND1", 2}, {"QRN-DIRECT1", 2}, {"QRN-DIRECT2", 2}}));
   // Three frames (the first one and two renders): even positions, then odd ones. The host
   // fills the spectrum only before each render, so the first frame sees silence.
   static const SpectrumData silence = {};
@@ -128,9 +137,12 @@ TEST_F(EndToEnd, DiscoveryGreetsEveryLedInOrderThenFramesFollowTheBands) {
     for (size_t j = 0; j < 6; ++j) {
       const Write& x = w[18 + 6 * frame + j];
       const size_t p = order[j];
-      EXPECT_EQ(x.device + "." + x.function, leds[p].first + "." + leds[p].second) << frame << "/" << j;
+      EXPECT_EQ(x.device + "." + x.function, leds[p].first + "." + leds[p].second)
+          << frame << "/" << j;
       EXPECT_EQ(x.attribute, "hslColor");
-      EXPECT_EQ(x.value, Hex(BandColour(frame ? KnownSpectrum() : silence, static_cast<int32_t>(p), 6))) << p;
+      EXPECT_EQ(x.value,
+                Hex(BandColour(frame ? KnownSpectrum() : silence, static_cast<int32_t>(p), 6)))
+          << p;
     }
   }
 }
@@ -162,7 +174,8 @@ TEST_F(EndToEnd, LedCountTextAndFrameColoursForEachListLength) {
       const Write& x = w[static_cast<size_t>(3 * c.leds) + j];
       const int p = order[j % order.size()];
       EXPECT_EQ(x.function, "colorLed" + std::to_string(p + 1)) << c.leds << " LEDs, write " << j;
-      const SpectrumData& seen = j < order.size() ? silence : KnownSpectrum();  // first frame: silence
+      const SpectrumData& seen =
+          j < order.size() ? silence : KnownSpectrum();  // first frame: silence
       EXPECT_EQ(x.value, Hex(BandColour(seen, p % n, n))) << c.leds << " LEDs, write " << j;
     }
   }
@@ -184,7 +197,8 @@ TEST_F(EndToEnd, FailedRegistrationShowsOneErrorBoxAndDoesNotStart) {
 TEST_F(EndToEnd, ADeviceThatNeverAnswersSlowsTheFramesButNeverStopsThem) {
   std::string out;
   ASSERT_EQ(Run("module QRN-STUCK leds=1 never-ends\nmodule QRN-FINE leds=1\n",
-                "--signal sweep --frames 4", out), 0)
+                "--signal sweep --frames 4", out),
+            0)
       << out;
   EXPECT_NE(out.find("frames: 4 in"), std::string::npos) << out;
   std::vector<std::string> fine;

@@ -35,7 +35,8 @@ DWORD WINAPI HostProcess::Reader(void* p) {
   auto* self = static_cast<HostProcess*>(p);
   char buffer[4096];
   DWORD n = 0;
-  while (ReadFile(self->readEnd_, buffer, sizeof buffer, &n, nullptr) && n > 0) self->output_.append(buffer, n);
+  while (ReadFile(self->readEnd_, buffer, sizeof buffer, &n, nullptr) && n > 0)
+    self->output_.append(buffer, n);
   return 0;
 }
 

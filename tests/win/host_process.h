@@ -11,7 +11,8 @@ namespace quarn {
 class HostProcess {
  public:
   // Starts quarnhost.exe with the arguments and extra environment variables.
-  HostProcess(const std::string& args, const std::vector<std::pair<std::string, std::string>>& env = {});
+  HostProcess(const std::string& args,
+              const std::vector<std::pair<std::string, std::string>>& env = {});
   ~HostProcess();
   bool Started() const { return process_ != nullptr; }
   bool Running() const;

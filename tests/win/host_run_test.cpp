@@ -86,7 +86,8 @@ TEST(HostProgram, RunsThePluginAndSaysWhatItSaw) {
   EXPECT_NE(out.find("init: 0"), std::string::npos) << out;
   EXPECT_NE(out.find("frames: 25 in"), std::string::npos) << out;
   EXPECT_NE(out.find("status 0: \"No ColorLed found, connect a Quarn-Color module...\""),
-            std::string::npos) << out;
+            std::string::npos)
+      << out;
 }
 
 TEST(HostProgram, ExitStatusSaysWhatFailed) {

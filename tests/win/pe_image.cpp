@@ -36,7 +36,8 @@ bool ReadPeImage(const std::string& path, PeImage& image, std::string& error) {
     error = "cannot open " + path;
     return false;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   Reader r{bytes};
   const uint32_t pe = r.U32(0x3C);
   if (!r.ok || r.U32(pe) != 0x4550) {
@@ -58,7 +59,8 @@ bool ReadPeImage(const std::string& path, PeImage& image, std::string& error) {
   auto at = [&](uint32_t rva) -> size_t {
     for (uint16_t i = 0; i < sections; ++i) {
       const size_t s = sectionTable + 40u * i;
-      const uint32_t va = r.U32(s + 12), size = std::max(r.U32(s + 8), r.U32(s + 16)), raw = r.U32(s + 20);
+      const uint32_t va = r.U32(s + 12), size = std::max(r.U32(s + 8), r.U32(s + 16)),
+                     raw = r.U32(s + 20);
       if (rva >= va && rva < va + size) return raw + (rva - va);
     }
     r.ok = false;

@@ -20,7 +20,8 @@ TEST(QapiDll, ExportsExactlyTheFifteenFunctions) {
   EXPECT_EQ(pe.machine, 0x14C);
   std::set<std::string> names;
   for (const PeExport& e : pe.exports) names.insert(e.name);
-  const std::set<std::string> expected(std::begin(kQApiFunctionNames), std::end(kQApiFunctionNames));
+  const std::set<std::string> expected(std::begin(kQApiFunctionNames),
+                                       std::end(kQApiFunctionNames));
   EXPECT_EQ(names, expected);
   EXPECT_EQ(pe.exports.size(), 15u);
   for (const std::string& dll : pe.imports) {
@@ -57,7 +58,8 @@ TEST(QapiLoader, LooksInTheGivenFolderBeforeTheSearchPath) {
   // has a complete one: the folder's is the one taken.
   const std::string folder = TempPath("loader-order\\");
   CreateDirectoryA(folder.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA((BinDir() + "qapi_partial.dll").c_str(), (folder + "qapi.dll").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileA((BinDir() + "qapi_partial.dll").c_str(), (folder + "qapi.dll").c_str(), FALSE));
   QApiTable table;
   std::string error;
   EXPECT_FALSE(LoadNativeLibrary(folder, "qapi.dll", table, error));

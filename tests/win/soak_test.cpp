@@ -20,9 +20,10 @@ struct Held {
 
 Held Resources(const std::string& output, const std::string& when) {
   std::smatch m;
-  const std::regex line("resources " + when +
-                        ": private [0-9]+ KB, working set [0-9]+ KB, heap ([0-9]+) KB, GDI objects ([0-9]+)[^,]*, "
-                        "windows ([0-9]+), handles ([0-9]+)");
+  const std::regex line(
+      "resources " + when +
+      ": private [0-9]+ KB, working set [0-9]+ KB, heap ([0-9]+) KB, GDI objects ([0-9]+)[^,]*, "
+      "windows ([0-9]+), handles ([0-9]+)");
   Held h;
   if (std::regex_search(output, m, line)) {
     h = {std::stol(m[1]), std::stol(m[2]), std::stol(m[3]), std::stol(m[4])};
@@ -43,16 +44,16 @@ TEST(Soak, StartsAndStopsHoldNothingMore) {
   HostProcess host("--cycles 40 --frames 2 --delay 0 \"" + PluginPath() + "\"");
   ASSERT_EQ(host.Wait(180000), 0) << host.Output();
   EXPECT_NE(host.Output().find("cycles: 40"), std::string::npos) << host.Output();
-  ExpectFlat(Resources(host.Output(), "after the first Quit"), Resources(host.Output(), "after the last Quit"),
-             host.Output());
+  ExpectFlat(Resources(host.Output(), "after the first Quit"),
+             Resources(host.Output(), "after the last Quit"), host.Output());
 }
 
 TEST(Soak, FramesHoldNothingMore) {
   HostProcess host("--frames 3000 --delay 0 --resources --signal silence \"" + PluginPath() + "\"");
   ASSERT_EQ(host.Wait(180000), 0) << host.Output();
   EXPECT_NE(host.Output().find("frames: 3000 in"), std::string::npos) << host.Output();
-  ExpectFlat(Resources(host.Output(), "during \\(first frame\\)"), Resources(host.Output(), "during \\(last frame\\)"),
-             host.Output());
+  ExpectFlat(Resources(host.Output(), "during \\(first frame\\)"),
+             Resources(host.Output(), "during \\(last frame\\)"), host.Output());
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "box_closer.h"
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
-#include "box_closer.h"
 #include "test_paths.h"
 
 namespace quarn {

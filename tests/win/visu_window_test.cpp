@@ -8,9 +8,9 @@
 #include <cstring>
 #include <regex>
 
-#include "loaded_plugin.h"
 #include "host/screenshot.h"
 #include "host/vis_runner.h"
+#include "loaded_plugin.h"
 #include "test_paths.h"
 #include "visualizer/hsl_to_rgb.h"
 #include "visualizer/raster.h"
@@ -44,7 +44,8 @@ class VisuWindowTest : public LoadedPluginTest {
     for (int b = 0; b < 6; ++b) {
       m->spectrumData[0][first[b] + 2] = static_cast<unsigned char>(40 * (b + 1));
       m->spectrumData[1][first[b] + 2] = static_cast<unsigned char>(40 * (b + 1));
-      m->spectrumData[0][first[b]] = static_cast<unsigned char>(70 * (b + 1) > 255 ? 255 : 70 * (b + 1));
+      m->spectrumData[0][first[b]] =
+          static_cast<unsigned char>(70 * (b + 1) > 255 ? 255 : 70 * (b + 1));
     }
   }
 };
