@@ -126,7 +126,7 @@ TQDevice::Poll TQDevice::PollOnce() {
     return Poll::Failed;
   }
   if (n == 0) return Poll::Nothing;
-  piece[n] = '\0';
+  // Up to the first zero byte of the n bytes.
   Response += AreaText(piece, static_cast<size_t>(n));
   return Poll::Bytes;
 }

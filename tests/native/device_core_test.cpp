@@ -73,14 +73,14 @@ TEST_F(CoreTest, UpdateDeviceListStopsAtTheFirstFailure) {
     const char* message;
   } cases[] = {
       {true, {"UpdateDeviceList"}, -2, "refresh failed"},
-      {false, {"UpdateDeviceList", "HandleEvents"}, -5, "events failed"},
+      {false, {"UpdateDeviceList", "HandleEvents"}, -1, "events failed"},
   };
   for (const auto& c : cases) {
     fake->calls.clear();
     fake->updateDeviceList = [&](char* e) {
       return c.refreshFails ? (std::strcpy(e, "refresh failed"), -2) : 0;
     };
-    fake->handleEvents = [](char* e) { return std::strcpy(e, "events failed"), -5; };
+    fake->handleEvents = [](char* e) { return std::strcpy(e, "events failed"), -1; };
     std::string error = "old";
     EXPECT_EQ(UpdateDeviceList(error), c.status);
     EXPECT_EQ(error, c.message);

@@ -89,6 +89,20 @@ TEST_F(FunctionTest, NextHardwareIdWalksTheClassAndEndsWithAnEmptyText) {
   EXPECT_EQ(last->ErrorMessage, "earlier");
 }
 
+TEST_F(FunctionTest, NextHardwareIdNeedsAWholeDescriptorToFollow) {
+  TQColorLed* led = FindColorLed("QRN-A.colorLed1");
+  for (int32_t needed : {1, 3}) {
+    fake->classNeeded = needed;
+    std::string next = "unchanged";
+    EXPECT_EQ(led->NextHardwareId(next), 0);
+    EXPECT_EQ(next, "") << needed;
+  }
+  fake->classNeeded = 4;
+  std::string next;
+  EXPECT_EQ(led->NextHardwareId(next), 0);
+  EXPECT_EQ(next, "QRN-A.colorLed2");
+}
+
 TEST_F(FunctionTest, FailuresRaiseWithTheirTextOrAreOnlyRecorded) {
   TQColorLed* led = FindColorLed("QRN-Z.colorLed9");
   try {
@@ -214,6 +228,7 @@ TEST_F(FunctionTest, CachesKeepOneObjectPerKeyWhateverTheCase) {
 TEST_F(FunctionTest, FirstColorLedOfAnEmptyListIsNoneAndCreatesNothing) {
   fake->functions.clear();
   EXPECT_EQ(FirstColorLed(), nullptr);
+  EXPECT_EQ(fake::Count("GetFunctionInfo"), 0);  // nothing to ask about
   fake->functions[900] = {"ColorLed", "S.colorLed1", 9, "S", "colorLed1"};
   TQColorLed* first = FirstColorLed();
   ASSERT_NE(first, nullptr);

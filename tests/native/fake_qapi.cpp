@@ -104,7 +104,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
     if (started) after.push_back(fd);
     if (fd == previous) started = true;
   }
-  *needed = static_cast<int32_t>(4 * after.size());
+  *needed = Get().classNeeded.value_or(static_cast<int32_t>(4 * after.size()));
   for (size_t i = 0; i < after.size() && i < static_cast<size_t>(size) / 4; ++i)
     buffer[i] = after[i];
   return 0;

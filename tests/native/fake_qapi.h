@@ -54,7 +54,9 @@ struct Qapi {
   std::function<int32_t(const std::string&, const std::string&, char*)>
       getFunction;                                       // default: table
   std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
-  std::optional<int32_t> pathNeeded;  // the needed size the path query reports, if not the path's
+  std::optional<int32_t> pathNeeded;
+  std::optional<int32_t> classNeeded;  // the needed size the class enumeration reports, if set  //
+                                       // the needed size the path query reports, if not the path's
   std::function<int32_t(char*)> requestOpen;                       // nullptr: succeed
   std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
   int32_t registerResult = 0;

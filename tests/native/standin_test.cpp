@@ -387,11 +387,17 @@ class StandInFaults : public testing::Test {
     EXPECT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
     std::string answer;
     char piece[512];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (t.RequestEOF(&h, e) == 0 && std::chrono::steady_clock::now() < until) {
+    const auto start = std::chrono::steady_clock::now();
+    int pieces = 0;
+    while (t.RequestEOF(&h, e) == 0 &&
+           std::chrono::steady_clock::now() < start + std::chrono::milliseconds(50)) {
       const int32_t n = t.RequestReadNonBlock(&h, piece, sizeof piece, e);
       if (n > 0) answer.append(piece, static_cast<size_t>(n));
+      pieces += n > 0;
     }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // An endless answer comes a piece a millisecond, as a device would send it.
+    EXPECT_LE(pieces, std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() + 2);
     const bool ended = t.RequestEOF(&h, e) != 0;
     t.RequestClose(&h, nullptr);
     return ended ? "ended" : answer.empty() ? "silent" : "endless";

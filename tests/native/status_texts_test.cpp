@@ -21,6 +21,9 @@ TEST(TimingText, RateOnlyForPositiveIntervals) {
   } cases[] = {
       {0, 0, "0ms "},
       {3, -5, "3ms "},
+      {3, -1, "3ms "},
+      {3, -2000, "3ms "},
+      {0, 1, "0ms  / 1000Hz"},
       {12, 33, "12ms  / 30Hz"},
       {0, 1000, "0ms  / 1Hz"},
       {0, 1001, "0ms  / 0Hz"},

@@ -185,6 +185,20 @@ TEST_F(VisualizerTest, FullScaleBarIs127PixelsTall) {
   EXPECT_EQ(vis.Bitmap().At(280, 149), kBlack);
 }
 
+TEST_F(VisualizerTest, ABarTallerThanTheImageIsBlackenedToTheTopRowAgain) {
+  // An image lower than the tallest bar: a full-scale bar fills its column, and the next,
+  // silent frame paints the whole column black, the top row included.
+  view.height = 100;
+  std::memset(spectrum, 255, sizeof spectrum);
+  RecordingLeds leds(1);
+  vis.DrawFrame(spectrum, leds, true);
+  const uint32_t rgb = HslToRgb(196u << 16 | 255u << 8 | 127u);
+  EXPECT_EQ(vis.Bitmap().At(93, 0), rgb);
+  std::memset(spectrum, 0, sizeof spectrum);
+  vis.DrawFrame(spectrum, leds, false);
+  for (int32_t y = 0; y < 100; ++y) ASSERT_EQ(vis.Bitmap().At(93, y), kBlack) << y;
+}
+
 TEST_F(VisualizerTest, BitmapFollowsTheDisplaySizeEveryFrame) {
   NoLeds leds;
   vis.DrawFrame(spectrum, leds, true);
