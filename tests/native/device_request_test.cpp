@@ -225,6 +225,14 @@ TEST_F(RequestTest, ReadsUpTo512BytesAPiece) {
   }
 }
 
+TEST_F(RequestTest, AFiveMegabyteAnswerIsReadToItsEnd) {
+  fake->answers = {fake::Script(10240, {std::string(512, 'j')})};
+  ASSERT_EQ(Send("GET /big", OnDone), 0);
+  EXPECT_TRUE(device()->CompleteRequest(true));
+  EXPECT_EQ(g_done.status, 0);
+  EXPECT_EQ(g_done.response.size(), 5u << 20);
+}
+
 TEST_F(RequestTest, DevicePathsOfUpTo4096Bytes) {
   struct {
     int32_t needed;

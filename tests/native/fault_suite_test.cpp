@@ -6,7 +6,9 @@
 // start afterwards does exactly what a clean start does.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 #include "device_fixture.h"
@@ -232,6 +234,17 @@ TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanSta
       faults.push_back({f, k, kind, true});
     }
   }
+
+  // What the suite tried, for docs/reliability.md.
+  std::map<std::string, int> byKind;
+  for (const Fault& f : faults) {
+    std::string kind = fault::Describe({f.function, 0, f.kind, f.fromThenOn});
+    kind.erase(0, fault::Name(f.function).size() + 1);
+    kind.replace(kind.find(" at call 0"), std::string::npos,
+                 f.fromThenOn ? " from a callback's first call on" : " once");
+    ++byKind[kind];
+  }
+  for (const auto& [kind, n] : byKind) std::printf("%5d runs: %s\n", n, kind.c_str());
 
   int runs = 0;
   for (const Fault& fault : faults) {

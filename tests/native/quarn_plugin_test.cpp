@@ -177,6 +177,23 @@ TEST_F(QuarnPluginTest, QuitWithoutWindowOnlyReleasesTheLibrary) {
   EXPECT_EQ(fake->calls, (std::vector<std::string>{"FreeAPI"}));
 }
 
+TEST_F(QuarnPluginTest, CallbacksOutOfOrderLeaveOneWindowAtMostAndNothingOpen) {
+  AddModule(256, 1, "QRN-A");
+  AddLed(257, 1, "QRN-A", 1);
+  plugin.VisQuit();  // before any start
+  EXPECT_EQ(plugin.VisInit(spectrum), 0);
+  EXPECT_EQ(plugin.VisInit(spectrum), 0);  // twice: the second window replaces the first
+  EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 1 bin0 7", "create 2", "destroy 1",
+                        "frame 2 first leds 1 bin0 7"}));
+  EXPECT_EQ(plugin.Leds()->size(), 1u);
+  plugin.VisQuit();
+  plugin.VisQuit();
+  EXPECT_FALSE(plugin.HasWindow());
+  EXPECT_EQ(plugin.VisRender(spectrum), 0);
+  EXPECT_TRUE(fake->open.empty());
+  EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+}
+
 TEST_F(QuarnPluginTest, ConfigShowsAboutInAnyState) {
   plugin.VisConfig();
   plugin.VisInit(spectrum);
