@@ -8,6 +8,7 @@
 
 #include "host/plugin_library.h"
 #include "host/screenshot.h"
+#include "win32/performance_clock.h"
 
 namespace quarn {
 
@@ -62,23 +63,11 @@ bool SaveWindowPng(HWND window, const std::string& path, std::string& error,
   return true;
 }
 
-// Microseconds on the performance counter.
-int64_t NowUs() {
-  static const int64_t frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<int64_t>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
-}
-
 template <typename Call>
 auto Timed(DurationStats& stats, Call call) {
-  const int64_t start = NowUs();
+  const int64_t start = PerformanceCounterMicroseconds();
   auto result = call();
-  stats.Add(NowUs() - start);
+  stats.Add(PerformanceCounterMicroseconds() - start);
   return result;
 }
 

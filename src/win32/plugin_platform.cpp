@@ -2,6 +2,7 @@
 
 #include "device/quarn_api.h"
 #include "win32/about_window.h"
+#include "win32/performance_clock.h"
 #include "win32/visu_window.h"
 
 namespace quarn {
@@ -19,17 +20,7 @@ void ShowErrorBox(const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), "Error", kErrorBoxStyle);
 }
 
-int64_t PerformanceCounterMilliseconds() {
-  static const int64_t frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<int64_t>(f.QuadPart);
-  }();
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return static_cast<int64_t>(now.QuadPart / frequency * 1000 +
-                              now.QuadPart % frequency * 1000 / frequency);
-}
+int64_t PerformanceCounterMilliseconds() { return PerformanceCounterMicroseconds() / 1000; }
 
 void UnregisterWindowClasses(HINSTANCE instance) {
   UnregisterClassA(kVisuWindowClass, instance);

@@ -19,8 +19,7 @@ class Win32PluginPlatform final : public PluginPlatform {
 // The "Error" message box: no owner, the error icon and a single OK button.
 void ShowErrorBox(const std::string& text);
 
-// The system's millisecond clock for the device library's waits: the performance counter,
-// which is finer than the 16 ms steps of GetTickCount64.
+// The system's millisecond clock for the device library's waits, from the performance counter.
 int64_t PerformanceCounterMilliseconds();
 
 // Removes the window classes this module registered; for the DLL's unload, since classes

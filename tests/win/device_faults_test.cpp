@@ -36,11 +36,9 @@ class DeviceFaults : public testing::Test {
   }
   int Run(const std::string& deviceSet, const std::string& args) {
     WriteTextFile(devices, deviceSet);
-    HostProcess host(args + " \"" + PluginPath() + "\"",
-                     {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}});
-    const int status = host.Wait(120000);
-    output = host.Output();
-    return status;
+    return HostProcess::Run(args + " \"" + PluginPath() + "\"",
+                            {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}},
+                            output);
   }
   // The largest duration of a callback ("render", "init", "quit") in the host's report.
   double MaxMs(const std::string& callback) const {
@@ -49,7 +47,7 @@ class DeviceFaults : public testing::Test {
                           " time: median [0-9.]+ / p95 [0-9.]+ / p99 [0-9.]+ / max ([0-9.]+) ms");
     return std::regex_search(output, m, line) ? std::stod(m[1]) : -1;
   }
-  // Frames whose Render took longer than ms, from the host's percentiles: how many of n.
+  // The frame colours (hslColor writes) each device received, from the stand-in's trace.
   std::map<std::string, int> WritesPerDevice() const {
     std::map<std::string, int> n;
     for (const std::string& l : ReadLines(trace)) {

@@ -92,11 +92,9 @@ class EndToEnd : public testing::Test {
   // Runs the host on the known spectrum with the device set; returns its exit status.
   int Run(const std::string& deviceSet, const std::string& args, std::string& output) {
     WriteTextFile(devices, deviceSet);
-    HostProcess host(args + " \"" + PluginPath() + "\"",
-                     {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}});
-    const int status = host.Wait(120000);
-    output = host.Output();
-    return status;
+    return HostProcess::Run(args + " \"" + PluginPath() + "\"",
+                            {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}},
+                            output);
   }
   std::string devices, trace, spectrum;
 };

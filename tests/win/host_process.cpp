@@ -63,6 +63,15 @@ HostProcess::~HostProcess() {
   if (process_) CloseHandle(process_);
 }
 
+int HostProcess::Run(const std::string& args,
+                     const std::vector<std::pair<std::string, std::string>>& env,
+                     std::string& output, DWORD timeoutMs) {
+  HostProcess host(args, env);
+  const int status = host.Wait(timeoutMs);
+  output = host.Output();
+  return status;
+}
+
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
   std::vector<std::string> lines;

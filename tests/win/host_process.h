@@ -19,6 +19,10 @@ class HostProcess {
   // Waits for the end (at most timeoutMs) and returns the exit status, -1 on a time-out.
   int Wait(DWORD timeoutMs = 60000);
   const std::string& Output() const { return output_; }
+  // Runs the host to its end (at most timeoutMs); its exit status, and what it printed.
+  static int Run(const std::string& args,
+                 const std::vector<std::pair<std::string, std::string>>& env, std::string& output,
+                 DWORD timeoutMs = 120000);
 
  private:
   static DWORD WINAPI Reader(void* self);
