@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "host/file_version.h"
 #include "host/host_options.h"
 #include "host/test_signal.h"
 #include "host/timing_summary.h"
@@ -72,6 +73,14 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   if (!r.loaded) return;
   std::printf("header version: 0x%X\n", static_cast<unsigned>(r.headerVersion));
   std::printf("library: %s\n", r.libraryDescription.c_str());
+  const FileVersion v = ReadFileVersion(s.pluginPath);
+  if (v.found) {
+    std::printf("plug-in version: %s (%s)\n",
+                v.texts.count("ProductVersion") ? v.texts.at("ProductVersion").c_str() : "",
+                v.fixed.c_str());
+  } else {
+    std::printf("plug-in version: none in the file\n");
+  }
   for (size_t i = 0; i < r.modules.size(); ++i)
     std::printf("module %zu: %s\n", i, r.modules[i].c_str());
   if (!r.initCalled) return;

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <set>
 
+#include "host/file_version.h"
 #include "host/vis_runner.h"
 #include "loaded_plugin.h"
 #include "pe_image.h"
@@ -30,6 +31,30 @@ TEST(DllFile, ExportsOnlyTheHeaderGetterAtOrdinalOne) {
   ASSERT_EQ(pe.exports.size(), 1u);
   EXPECT_EQ(pe.exports[0].name, "winampVisGetHeader");
   EXPECT_EQ(pe.exports[0].ordinal, 1u);
+}
+
+// What Explorer's Properties show of both shipped DLLs.
+TEST(DllFile, BothDllsCarryTheProjectsVersion) {
+  const std::string fixed = std::string(QUARN_VERSION) + ".0";
+  struct {
+    std::string path, file;
+  } dlls[] = {{PluginPath(), "WinAmpQuarnPlugin.dll"}, {BinDir() + "qapi.dll", "qapi.dll"}};
+  for (const auto& d : dlls) {
+    const FileVersion v = ReadFileVersion(d.path);
+    ASSERT_TRUE(v.found) << d.path;
+    EXPECT_EQ(v.fixed, fixed);
+    EXPECT_EQ(v.texts.at("FileVersion"), QUARN_VERSION);
+    EXPECT_EQ(v.texts.at("ProductVersion"), QUARN_VERSION);
+    EXPECT_EQ(v.texts.at("ProductName"), "Quarnwick Spectrum Analyzer");
+    EXPECT_EQ(v.texts.at("OriginalFilename"), d.file);
+    EXPECT_EQ(v.texts.at("LegalCopyright").compare(0, 14, "Copyright (C) "), 0);
+    EXPECT_FALSE(v.texts.at("FileDescription").empty());
+  }
+  // Shipped stripped: no symbol table left in the plug-in.
+  PeImage pe;
+  std::string error;
+  ASSERT_TRUE(ReadPeImage(PluginPath(), pe, error)) << error;
+  EXPECT_EQ(pe.symbolCount, 0u);
 }
 
 TEST(DllFile, ImportsOnlyWindowsSystemLibraries) {

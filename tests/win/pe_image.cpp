@@ -45,6 +45,7 @@ bool ReadPeImage(const std::string& path, PeImage& image, std::string& error) {
     return false;
   }
   image.machine = r.U16(pe + 4);
+  image.symbolCount = r.U32(pe + 16);  // the COFF symbol table: gone once stripped
   const uint16_t sections = r.U16(pe + 6);
   const uint16_t optionalSize = r.U16(pe + 20);
   image.isDll = (r.U16(pe + 22) & 0x2000) != 0;

@@ -14,6 +14,7 @@ struct PeExport {
 struct PeImage {
   uint16_t machine = 0;
   bool isDll = false;
+  uint32_t symbolCount = 0;
   std::vector<PeExport> exports;
   std::vector<std::string> imports;  // DLL names as written in the file
 };

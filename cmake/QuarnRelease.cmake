@@ -1,0 +1,11 @@
+# quarn_shipped_dll(TARGET FILE_NAME DESCRIPTION): a DLL users get. It carries a version
+# resource made from the project's version, and its symbols are stripped at link time.
+function(quarn_shipped_dll target file description)
+  set(QUARN_RC_FILE ${file})
+  set(QUARN_RC_NAME ${target})
+  set(QUARN_RC_DESCRIPTION ${description})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}_version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  target_link_options(${target} PRIVATE -s)
+endfunction()
