@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The release as scripts/package leaves it: the archive holds exactly what it should, each file
+# as built, and the checksums match both files.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin="$root/build/win32/bin"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+fail() { echo "check_package: $*" >&2; exit 1; }
+
+"$root/scripts/package" --no-build --out "$out" >/dev/null
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")
+zip="$out/quarnwick-vis-$version.zip"
+setup="$out/quarnwick-vis-$version-setup.exe"
+[ -f "$zip" ] && [ -f "$setup" ] && [ -f "$out/SHA256SUMS" ] || fail "missing files in $(ls "$out")"
+(cd "$out" && sha256sum --quiet -c SHA256SUMS) || fail "checksums do not match"
+[ "$(wc -l < "$out/SHA256SUMS")" = 2 ] || fail "SHA256SUMS should list two files"
+
+listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
+[ "$listing" = "README.txt stand-in/ stand-in/qapi.dll vis_quarnwick.dll " ] || fail "archive holds: $listing"
+cmp <(unzip -p "$zip" vis_quarnwick.dll) "$bin/WinAmpQuarnPlugin.dll" || fail "vis_quarnwick.dll is not the built plug-in"
+cmp <(unzip -p "$zip" stand-in/qapi.dll) "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
+cmp "$setup" "$bin/quarnwick-vis-$version-setup.exe" || fail "the installer is not the built one"
+unzip -p "$zip" README.txt | grep -q "Quarnwick Spectrum Analyzer $version" || fail "README.txt does not name the version"
+unzip -p "$zip" README.txt | grep -q "never over the maker's library" || fail "README.txt lacks the stand-in's warning"
+echo "check_package: $zip and $setup as built"
