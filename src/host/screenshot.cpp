@@ -2,6 +2,8 @@
 
 #include <wincodec.h>
 
+#include <algorithm>
+
 namespace quarn {
 
 namespace {
@@ -47,6 +49,22 @@ bool Factory(ComPtr<IWICImagingFactory>& factory, std::string& error) {
 }
 
 }  // namespace
+
+Image SideBySide(const Image& left, const Image& right, int gap, uint32_t background) {
+  Image out;
+  out.width = left.width + gap + right.width;
+  out.height = std::max(left.height, right.height);
+  out.pixels.assign(static_cast<size_t>(out.width) * out.height, background);
+  auto put = [&out](const Image& part, int x0) {
+    for (int y = 0; y < part.height; ++y) {
+      for (int x = 0; x < part.width; ++x)
+        out.pixels[static_cast<size_t>(y) * out.width + x0 + x] = part.At(x, y);
+    }
+  };
+  put(left, 0);
+  put(right, left.width + gap);
+  return out;
+}
 
 bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error) {
   RECT frame;

@@ -14,6 +14,9 @@ namespace quarn {
 // top-left pixel lies in the picture. False with error when it cannot be captured.
 bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error);
 
+// Two pictures next to each other, top-aligned, a gap of the background colour between them.
+Image SideBySide(const Image& left, const Image& right, int gap, uint32_t background);
+
 bool SavePng(const Image& image, const std::string& path, std::string& error);
 bool LoadPng(const std::string& path, Image& image, std::string& error);
 

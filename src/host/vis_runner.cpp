@@ -50,12 +50,27 @@ struct VisThreadArgs {
   RunReport* report;
 };
 
+// The stand-in's window of simulated modules, when it shows one in this process.
+HWND StandInWindow() {
+  HWND w = FindWindowA(nullptr, "Simulated Quarn-Color modules");
+  DWORD process = 0;
+  if (w) GetWindowThreadProcessId(w, &process);
+  return w && process == GetCurrentProcessId() && IsWindowVisible(w) ? w : nullptr;
+}
+
+// The plug-in's window; with the stand-in's window of modules at its right when there is one.
 bool SaveWindowPng(HWND window, const std::string& path, std::string& error,
                    POINT* origin = nullptr) {
   Image image;
   POINT client;
   std::string why;
-  if (!CaptureWindow(window, image, client, why) || !SavePng(image, path, why)) {
+  bool ok = CaptureWindow(window, image, client, why);
+  if (HWND modules = ok ? StandInWindow() : nullptr) {
+    Image right;
+    POINT ignored;
+    if (CaptureWindow(modules, right, ignored, why)) image = SideBySide(image, right, 8, 0x202020);
+  }
+  if (!ok || !SavePng(image, path, why)) {
     error = "screenshot " + path + ": " + why;
     return false;
   }

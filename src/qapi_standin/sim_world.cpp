@@ -1,5 +1,7 @@
 #include "qapi_standin/sim_world.h"
 
+#include "visualizer/hsl_to_rgb.h"
+
 #include <cctype>
 #include <cstdio>
 #include <sstream>
@@ -73,6 +75,11 @@ bool ParseColour(const std::string& v, uint32_t& out) {
   if (!ToInt(v, 0, INT32_MAX, d)) return false;
   out = static_cast<uint32_t>(d);
   return true;
+}
+
+// 0xRRGGBB as the screen takes it, red in the low byte.
+uint32_t RgbToScreenColour(uint32_t rgb) {
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
 }
 
 std::string Hex6(uint32_t v) {
@@ -208,6 +215,15 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       std::getline(words >> std::ws, config.registerMessage);
       continue;
     }
+    if (kind == "window") {
+      std::string value, extra;
+      if (!(words >> value) || (value != "on" && value != "off") || (words >> extra)) {
+        error = where + "window takes on or off";
+        return false;
+      }
+      config.window = value == "on";
+      continue;
+    }
     if (kind == "clock-stops-after") {
       std::string value, extra;
       if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) ||
@@ -218,8 +234,8 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       continue;
     }
     if (kind != "module" && kind != "hub") {
-      error =
-          where + "unknown entry '" + kind + "' (module, hub, register-fails or clock-stops-after)";
+      error = where + "unknown entry '" + kind +
+              "' (module, hub, register-fails, clock-stops-after or window)";
       return false;
     }
     SimDevice d;
@@ -430,8 +446,10 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text,
     if (r.attribute == "rgbColor" || r.attribute == "hslColor") {
       if (!ParseColour(r.value, c) || c > 0xFFFFFF)
         problem = "a colour is 0x000000 to 0xFFFFFF";
+      else if (r.attribute == "rgbColor")
+        led->rgbColor = c, led->shown = RgbToScreenColour(c);
       else
-        (r.attribute == "rgbColor" ? led->rgbColor : led->hslColor) = c;
+        led->hslColor = c, led->shown = HslToRgb(c);
     } else if (!r.attribute.empty()) {
       problem = "unknown attribute " + r.attribute;
     }

@@ -12,6 +12,7 @@ struct SimLed {
   std::string id;  // "colorLed1", ...
   uint32_t rgbColor = 0;
   uint32_t hslColor = 0;
+  uint32_t shown = 0;  // the colour it shows: the last one written, as a screen colour
 };
 
 struct SimDevice {
@@ -39,6 +40,7 @@ struct SimConfig {
   bool registerFails = false;
   std::string registerMessage;
   int32_t clockStopsAfter = -1;  // readings of the clock before it stands still (-1: never)
+  bool window = false;           // show the modules in a window of their own
 };
 
 // Three modules directly on USB with two colour LEDs each.

@@ -1,5 +1,7 @@
 #include "qapi_standin/standin.h"
 
+#include "qapi_standin/standin_view.h"
+
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -48,10 +50,34 @@ struct State {
   std::map<size_t, int32_t> requestsAnswered;  // device index -> requests it has answered
   int64_t clockReadings = 0;
   int64_t clockStoppedAt = 0;
+  bool window = false;
+  std::unique_ptr<StandInView> view;  // while a hub is registered, when the window is on
 };
 
 std::recursive_mutex g_mutex;
 State* g_state = nullptr;
+ViewFactory g_viewFactory = nullptr;
+std::string g_settingsPath;
+
+// A device-set file as the stand-in's settings: an unreadable or wrong one makes the hub's
+// registration fail with a message that says why.
+SimConfig ReadDeviceSet(const std::string& path, bool settings) {
+  SimConfig config;
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string error;
+  if (!in.is_open()) {
+    config.registerFails = true;
+    config.registerMessage = std::string("stand-in: cannot read device file ") + path;
+  } else if (!ParseConfig(text, config, error)) {
+    config = SimConfig{};
+    config.registerFails = true;
+    config.registerMessage = std::string("stand-in: ") + path + ": " + error;
+  } else if (settings && config.devices.empty()) {
+    config.devices = DefaultConfig().devices;  // settings that name no device
+  }
+  return config;
+}
 
 int64_t NowMs() {
   using namespace std::chrono;
@@ -76,22 +102,14 @@ void WriteText(char* area, size_t size, const std::string& text) {
 State& Get() {
   if (!g_state) {
     SimConfig config = DefaultConfig();
-    std::string error;
     State* s = new State();
     if (const char* path = std::getenv(kDevicesVariable); path && *path) {
-      std::ifstream in(path);
-      const std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-      if (!in.is_open()) {
-        config = SimConfig{};
-        config.registerFails = true;
-        config.registerMessage = std::string("stand-in: cannot read device file ") + path;
-      } else if (!ParseConfig(text, config, error)) {
-        config = SimConfig{};
-        config.registerFails = true;
-        config.registerMessage = std::string("stand-in: ") + path + ": " + error;
-      }
+      config = ReadDeviceSet(path, false);
+    } else if (!g_settingsPath.empty() && std::ifstream(g_settingsPath).is_open()) {
+      config = ReadDeviceSet(g_settingsPath, true);
     }
+    const char* window = std::getenv(kWindowVariable);
+    s->window = config.window || (window && std::string(window) == "1");
     if (const char* t = std::getenv(kTraceVariable)) s->tracePath = t;
     if (const char* t = std::getenv(kStateVariable)) s->statePath = t;
     s->world = std::make_unique<SimWorld>(config);
@@ -186,6 +204,22 @@ void Trace(State& s, const std::string& line) {
   f << line << "\n";
 }
 
+// What the view shows: every visible module, behind a hub or not, with its LEDs' colours.
+std::vector<ViewModule> Snapshot() {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  std::vector<ViewModule> modules;
+  if (!g_state) return modules;
+  const SimWorld& world = *g_state->world;
+  for (size_t i = 0; i < world.Devices().size(); ++i) {
+    const SimDevice& d = world.Devices()[i];
+    if (d.isHub || !world.Visible(i)) continue;
+    ViewModule m{d.serial, d.hub, d.luminosity, {}};
+    for (const SimLed& l : d.leds) m.leds.push_back({l.id, l.shown});
+    modules.push_back(std::move(m));
+  }
+  return modules;
+}
+
 void Receive(State& s, OpenRequest& r) {
   r.complete = true;
   std::string traceLine;
@@ -200,6 +234,7 @@ void Receive(State& s, OpenRequest& r) {
   r.endless = answering.endlessFrom > 0 && n >= answering.endlessFrom;
   Trace(s, "t=" + std::to_string(NowMs()) + " " + traceLine);
   if (a.status == 200) SaveState(s);
+  if (s.view) s.view->Changed();
 }
 
 }  // namespace
@@ -216,6 +251,7 @@ int32_t QAPI_CALL qapiRegisterHub(const char* hub, char* errmsg) {
     return Fail(errmsg, kInvalidHub, std::string("unsupported hub '") + hub + "'");
   s.registered = true;
   s.world->Refresh(true);
+  if (s.window && g_viewFactory && !s.view) s.view = g_viewFactory(Snapshot);
   return kOk;
 }
 
@@ -248,10 +284,16 @@ int64_t QAPI_CALL qapiGetTickCount(void) {
 }
 
 int32_t QAPI_CALL qapiFreeAPI(void) {
-  std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  State& s = Get();
-  s.registered = false;
-  s.requests.clear();
+  std::unique_ptr<StandInView> view;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    State& s = Get();
+    s.registered = false;
+    s.requests.clear();
+    view = std::move(s.view);
+  }
+  // Closed without the lock: the view's thread may be waiting for it to take a snapshot.
+  view.reset();
   return kOk;
 }
 
@@ -415,6 +457,9 @@ int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {
 
 }  // extern "C"
 
+void SetViewFactory(ViewFactory factory) { g_viewFactory = factory; }
+void SetSettingsPath(const std::string& path) { g_settingsPath = path; }
+
 QApiTable Table() {
   QApiTable t;
 #define QAPI_ENTRY(Name, Result, Params, Args) t.Name = qapi##Name;
@@ -424,7 +469,9 @@ QApiTable Table() {
 }
 
 void Reset(const SimConfig& config, const std::string& tracePath, const std::string& statePath) {
+  std::unique_ptr<StandInView> view;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (g_state) view = std::move(g_state->view);
   delete g_state;
   g_state = new State();
   g_state->world = std::make_unique<SimWorld>(config);

@@ -20,6 +20,10 @@ namespace quarn::standin {
 constexpr const char* kDevicesVariable = "QUARN_STANDIN_DEVICES";  // device-set file
 constexpr const char* kTraceVariable = "QUARN_STANDIN_TRACE";      // request trace file
 constexpr const char* kStateVariable = "QUARN_STANDIN_STATE";      // LED colours file
+constexpr const char* kWindowVariable = "QUARN_STANDIN_WINDOW";    // 1: show the modules
+// The settings file beside the stand-in, read when no device-set file is named: a device set
+// (the default one when it names no device), and "window on" to show the modules.
+constexpr const char* kSettingsFile = "qapi-standin.txt";
 
 // The table of the stand-in's 15 functions.
 QApiTable Table();

@@ -206,7 +206,9 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   struct {
     std::string text, error;
   } cases[] = {
-      {"lamp X", "line 1: unknown entry 'lamp' (module, hub, register-fails or clock-stops-after)"},
+      {"lamp X",
+       "line 1: unknown entry 'lamp' (module, hub, register-fails, clock-stops-after or window)"},
+      {"window maybe", "line 1: window takes on or off"},
       {"# ok\nmodule", "line 2: a serial number of 1 to 20 letters, digits or '-' is needed"},
       {"module ABCDEFGHIJKLMNOPQRSTU",
        "line 1: a serial number of 1 to 20 letters, digits or '-' is needed"},

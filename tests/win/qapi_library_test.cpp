@@ -25,7 +25,9 @@ TEST(QapiDll, ExportsExactlyTheFifteenFunctions) {
   EXPECT_EQ(names, expected);
   EXPECT_EQ(pe.exports.size(), 15u);
   for (const std::string& dll : pe.imports) {
-    EXPECT_TRUE(dll == "KERNEL32.dll" || dll == "msvcrt.dll" || dll == "USER32.dll") << dll;
+    EXPECT_TRUE(dll == "KERNEL32.dll" || dll == "msvcrt.dll" || dll == "USER32.dll" ||
+                dll == "GDI32.dll")
+        << dll;
   }
 }
 
