@@ -33,38 +33,60 @@ LedTimeline ParseLedTrace(const std::vector<std::string>& lines) {
       it = index.emplace(led, t.leds.size()).first;
       t.leds.push_back(led);
       t.hsl.emplace_back();
+      t.ms.emplace_back();
     }
     const std::string& v = f["value"];
     if (f["attribute"] != "hslColor" || v.size() < 3 || v.compare(0, 2, "0x") != 0) continue;
     char* end = nullptr;
     const unsigned long hsl = std::strtoul(v.c_str() + 2, &end, 16);
-    if (!*end) t.hsl[it->second].push_back(static_cast<uint32_t>(hsl));
+    if (*end) continue;
+    t.hsl[it->second].push_back(static_cast<uint32_t>(hsl));
+    t.ms[it->second].push_back(std::strtoll(f["t"].c_str(), nullptr, 10));
   }
   return t;
 }
 
-Image RenderLedTimeline(const LedTimeline& t, int rowHeight, int columnWidth) {
-  constexpr int kGap = 2;
-  constexpr uint32_t kGapColour = 0x303030;
-  size_t frames = 0;
-  for (const auto& row : t.hsl) frames = std::max(frames, row.size());
-  Image image;
-  image.width = static_cast<int>(std::max<size_t>(frames, 1)) * columnWidth;
-  image.height = static_cast<int>(std::max<size_t>(t.leds.size(), 1)) * (rowHeight + kGap);
-  image.pixels.assign(static_cast<size_t>(image.width) * image.height, kGapColour);
+TimelinePicture RenderLedTimeline(const LedTimeline& t, const TimelineLayout& l) {
+  int64_t first = INT64_MAX, last = INT64_MIN;
+  for (const auto& row : t.ms) {
+    for (int64_t ms : row) first = std::min(first, ms), last = std::max(last, ms);
+  }
+  if (first > last) first = last = 0;
+  auto x = [&](int64_t ms) {
+    return l.labelWidth + static_cast<int>((ms - first) * l.pxPerSecond / 1000);
+  };
+  const int end = x(last) + 1;  // the last write shows for a pixel at least
+  TimelinePicture p;
+  Image& image = p.image;
+  image.width = end + 8;
+  const int rows = static_cast<int>(std::max<size_t>(t.leds.size(), 1));
+  p.axisTop = rows * (l.rowHeight + l.rowGap);
+  image.height = p.axisTop + l.axisHeight;
+  image.pixels.assign(static_cast<size_t>(image.width) * image.height, kTimelineBackground);
+  auto fill = [&image](int x0, int x1, int y0, int y1, uint32_t colour) {
+    for (int y = y0; y < y1; ++y) {
+      for (int xx = x0; xx < x1; ++xx)
+        image.pixels[static_cast<size_t>(y) * image.width + xx] = colour;
+    }
+  };
   for (size_t led = 0; led < t.hsl.size(); ++led) {
-    for (size_t f = 0; f < t.hsl[led].size(); ++f) {
-      const uint32_t rgb = ScreenColourToRgb(HslToRgb(t.hsl[led][f]));
-      for (int y = 0; y < rowHeight; ++y) {
-        for (int x = 0; x < columnWidth; ++x) {
-          const size_t py = led * static_cast<size_t>(rowHeight + kGap) + static_cast<size_t>(y);
-          image.pixels[py * static_cast<size_t>(image.width) +
-                       f * static_cast<size_t>(columnWidth) + static_cast<size_t>(x)] = rgb;
-        }
-      }
+    const int top = static_cast<int>(led) * (l.rowHeight + l.rowGap);
+    p.rowTops.push_back(top);
+    for (size_t i = 0; i < t.hsl[led].size(); ++i) {
+      const int x0 = x(t.ms[led][i]);
+      const int x1 = i + 1 < t.hsl[led].size() ? x(t.ms[led][i + 1]) : end;
+      fill(x0, std::max(x1, x0 + 1), top, top + l.rowHeight,
+           ScreenColourToRgb(HslToRgb(t.hsl[led][i])));
     }
   }
-  return image;
+  // The axis: a line under the rows and a tick at every whole second.
+  fill(l.labelWidth, end, p.axisTop, p.axisTop + 1, kTimelineAxis);
+  for (int s = 0; first + 1000 * static_cast<int64_t>(s) <= last; ++s) {
+    const int tx = x(first + 1000 * static_cast<int64_t>(s));
+    fill(tx, tx + 1, p.axisTop, p.axisTop + 5, kTimelineAxis);
+    p.ticks.emplace_back(tx, s);
+  }
+  return p;
 }
 
 }  // namespace quarn

@@ -28,13 +28,17 @@ HINSTANCE g_module = nullptr;
 
 class StandInWindow final : public StandInView {
  public:
-  explicit StandInWindow(ViewSnapshot snapshot) : snapshot_(std::move(snapshot)) {
+  // Made where the hub is registered, with the stand-in's lock held: the layout is taken here,
+  // so the new thread needs the lock only once it paints.
+  explicit StandInWindow(ViewSnapshot snapshot)
+      : snapshot_(std::move(snapshot)), modules_(static_cast<int>(snapshot_().size())) {
     ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
-    if (thread_) WaitForSingleObject(ready_, 5000);
+    if (thread_) WaitForSingleObject(ready_, INFINITE);
   }
   ~StandInWindow() override {
     if (thread_) {
+      // The thread's queue exists before it says it is ready, so the message arrives.
       PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
       WaitForSingleObject(thread_, INFINITE);
       CloseHandle(thread_);
@@ -50,6 +54,8 @@ class StandInWindow final : public StandInView {
   }
 
   void Loop() {
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);  // this thread's message queue
     WNDCLASSA wc = {};
     wc.lpfnWndProc = Proc;
     wc.hInstance = g_module;
@@ -57,7 +63,7 @@ class StandInWindow final : public StandInView {
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = kClass;
     RegisterClassA(&wc);
-    const int modules = static_cast<int>(snapshot_().size());
+    const int modules = modules_;
     const int columns = std::clamp(modules, 1, kPanelsPerRow);
     const int rows = std::max(1, (modules + kPanelsPerRow - 1) / kPanelsPerRow);
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -65,12 +71,13 @@ class StandInWindow final : public StandInView {
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     window_ = CreateWindowExA(0, kClass, kCaption, style, kLeft, kTop, frame.right - frame.left,
                               frame.bottom - frame.top, nullptr, nullptr, g_module, this);
+    // Shown by the time the registration returns. Painting takes the stand-in's lock, which
+    // the registration holds until then; WM_PAINT comes only from the loop below, after it.
     if (window_) {
       ShowWindow(window_, SW_SHOWNOACTIVATE);
       SetTimer(window_, 1, kRepaintMs, nullptr);
     }
     SetEvent(ready_);
-    MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
@@ -150,6 +157,7 @@ class StandInWindow final : public StandInView {
   }
 
   ViewSnapshot snapshot_;
+  const int modules_;
   std::atomic<bool> dirty_{true};
   HANDLE ready_ = nullptr;
   HANDLE thread_ = nullptr;

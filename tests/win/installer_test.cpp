@@ -203,6 +203,26 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
   }
 }
 
+TEST_F(InstallerTest, FindsTheIniWherePathsIniPointsAndKeepsEntriesItNoLongerOwns) {
+  // The player keeps its ini elsewhere, named by paths.ini; that ini's VisDir is used.
+  const std::string settings = player + "settings\\", vis = player + "MyVis\\";
+  CreateDirectoryA(settings.c_str(), nullptr);
+  CreateDirectoryA(vis.c_str(), nullptr);
+  std::ofstream(player + "paths.ini", std::ios::binary) << "[Winamp]\r\ninidir=settings\r\n";
+  std::ofstream(settings + "winamp.ini", std::ios::binary)
+      << "[Winamp]\r\nVisDir=" << vis.substr(0, vis.size() - 1) << "\r\n";
+  ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
+  EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(IniValue(settings + "winamp.ini", "visplugin_name"), "vis_quarnwick.dll");
+  EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_other.dll");  // not this one
+  // The user picks another visualization afterwards: the uninstaller leaves that choice.
+  WritePrivateProfileStringA("Winamp", "visplugin_name", "vis_users_choice.dll",
+                             (settings + "winamp.ini").c_str());
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(IniValue(settings + "winamp.ini", "visplugin_name"), "vis_users_choice.dll");
+  EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), "");
+}
+
 TEST_F(InstallerTest, RefusesWhileThePlayerRunsOrWithoutThePlayer) {
   const auto before = Snapshot(player);
   {
