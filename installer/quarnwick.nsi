@@ -139,8 +139,8 @@ Function DirectoryLeave
 FunctionEnd
 
 ; Nothing is changed while the player runs: it holds its plug-ins open and rewrites its ini
-; when it closes.
-Function WaitForPlayerClosed
+; when it closes. The installer and the uninstaller each need a function of their own.
+!macro WaitForPlayerClosed
   ${Do}
     FindWindow $0 "${PLAYER_CLASS}"
     ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
@@ -152,6 +152,12 @@ Function WaitForPlayerClosed
     SetErrorLevel 1
     Quit
   ${Loop}
+!macroend
+Function WaitForPlayerClosed
+  !insertmacro WaitForPlayerClosed
+FunctionEnd
+Function un.WaitForPlayerClosed
+  !insertmacro WaitForPlayerClosed
 FunctionEnd
 
 ; ---- What is installed --------------------------------------------------------------------
@@ -250,17 +256,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Uninstall"
-  ${Do}
-    FindWindow $0 "${PLAYER_CLASS}"
-    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
-    ${If} ${Silent}
-      SetErrorLevel ${EXIT_PLAYER_RUNNING}
-      Quit
-    ${EndIf}
-    MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL "The player is running. Close it, then choose Retry." IDRETRY +3
-    SetErrorLevel 1
-    Quit
-  ${Loop}
+  Call un.WaitForPlayerClosed
   ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
   ${If} $0 != ""
     Delete $0

@@ -14,21 +14,13 @@ namespace {
 // Writes the rows' names and the seconds onto the picture with the system's GUI font.
 void Label(quarn::TimelinePicture& p, const quarn::LedTimeline& t, const quarn::TimelineLayout& l) {
   quarn::Image& image = p.image;
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* pixels = nullptr;  // 0x00RRGGBB, as the picture holds them
+  HBITMAP dib = quarn::CreatePictureBitmap(dc, image.width, image.height, &pixels);
   if (!dib) {
     DeleteDC(dc);
     return;
   }
-  auto* pixels = static_cast<uint32_t*>(bits);  // 0x00RRGGBB, as the picture holds them
   std::copy(image.pixels.begin(), image.pixels.end(), pixels);
   HGDIOBJ oldBitmap = SelectObject(dc, dib);
   HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -50,6 +50,20 @@ bool Factory(ComPtr<IWICImagingFactory>& factory, std::string& error) {
 
 }  // namespace
 
+HBITMAP CreatePictureBitmap(HDC dc, int width, int height, uint32_t** pixels) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  *pixels = static_cast<uint32_t*>(bits);
+  return dib;
+}
+
 Image SideBySide(const Image& left, const Image& right, int gap, uint32_t background) {
   Image out;
   out.width = left.width + gap + right.width;
@@ -83,15 +97,8 @@ bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& 
 
   HDC source = GetWindowDC(window);
   HDC memory = CreateCompatibleDC(source);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  uint32_t* bits = nullptr;
+  HBITMAP dib = CreatePictureBitmap(memory, image.width, image.height, &bits);
   bool ok = dib != nullptr;
   if (ok) {
     HGDIOBJ old = SelectObject(memory, dib);

@@ -14,6 +14,9 @@ namespace quarn {
 // top-left pixel lies in the picture. False with error when it cannot be captured.
 bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error);
 
+// A 32-bit top-down bitmap whose pixels (0x00RRGGBB, top row first) are at *pixels.
+HBITMAP CreatePictureBitmap(HDC dc, int width, int height, uint32_t** pixels);
+
 // Two pictures next to each other, top-aligned, a gap of the background colour between them.
 Image SideBySide(const Image& left, const Image& right, int gap, uint32_t background);
 
