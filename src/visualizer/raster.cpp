@@ -22,18 +22,22 @@ void Raster::Resize(int32_t width, int32_t height) {
 }
 
 void Canvas::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  const int32_t left = std::max(std::min(x1, x2), 0);
-  const int32_t right = std::min(std::max(x1, x2), raster_.Width());
-  const int32_t top = std::max(std::min(y1, y2), 0);
-  const int32_t bottom = std::min(std::max(y1, y2), raster_.Height());
   const int32_t outerLeft = std::min(x1, x2), outerRight = std::max(x1, x2);
   const int32_t outerTop = std::min(y1, y2), outerBottom = std::max(y1, y2);
+  const int32_t left = std::max(outerLeft, 0);
+  const int32_t right = std::min(outerRight, raster_.Width());
+  const int32_t top = std::max(outerTop, 0);
+  const int32_t bottom = std::min(outerBottom, raster_.Height());
+  if (left >= right || top >= bottom) return;
+  // Whole rows at a time: a frame's painting is then little more than the fill itself.
+  for (int32_t y = top; y < bottom; ++y) raster_.FillRow(y, left, right, brush_);
+  if (pen_ != PenStyle::Solid) return;
+  // The one-pixel outline, where it lies inside the raster.
+  if (outerTop == top) raster_.FillRow(top, left, right, kBlack);
+  if (outerBottom == bottom) raster_.FillRow(bottom - 1, left, right, kBlack);
   for (int32_t y = top; y < bottom; ++y) {
-    for (int32_t x = left; x < right; ++x) {
-      const bool edge =
-          x == outerLeft || x == outerRight - 1 || y == outerTop || y == outerBottom - 1;
-      raster_.Set(x, y, pen_ == PenStyle::Solid && edge ? kBlack : brush_);
-    }
+    if (outerLeft == left) raster_.Set(left, y, kBlack);
+    if (outerRight == right) raster_.Set(right - 1, y, kBlack);
   }
 }
 

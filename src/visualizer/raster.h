@@ -1,5 +1,6 @@
 // An in-memory picture of screen colours, and the canvas that paints filled rectangles on it.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,11 @@ class Raster {
   void SetHeight(int32_t height) { Resize(width_, height); }
   uint32_t At(int32_t x, int32_t y) const { return pixels_[Index(x, y)]; }
   void Set(int32_t x, int32_t y, uint32_t colour) { pixels_[Index(x, y)] = colour; }
+  // Pixels x0 up to, not including, x1 of row y; the caller keeps them inside the raster.
+  void FillRow(int32_t y, int32_t x0, int32_t x1, uint32_t colour) {
+    std::fill(pixels_.begin() + static_cast<ptrdiff_t>(Index(x0, y)),
+              pixels_.begin() + static_cast<ptrdiff_t>(Index(x1, y)), colour);
+  }
   // Row-major, top row first.
   const std::vector<uint32_t>& Pixels() const { return pixels_; }
 

@@ -2,7 +2,9 @@
 // and the LED writes into a sink that does nothing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "visualizer/visualizer.h"
 
@@ -50,6 +52,27 @@ void BM_Frame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Frame)->Arg(0)->Arg(1)->Arg(6)->Arg(64);
+
+// The floor of a frame's painting: the same twelve rectangles (six bars and the black above
+// them) filled row by row into a plain array, with nothing else done.
+void BM_PlainFillOfTheSameRectangles(benchmark::State& state) {
+  constexpr int kWidth = 375, kHeight = 150;
+  std::vector<uint32_t> pixels(kWidth * kHeight);
+  uint32_t level = 0;
+  for (auto _ : state) {
+    level = (level + 7) % 128;
+    for (int b = 0; b < 6; ++b) {
+      const int x0 = 15 + 62 * b, x1 = x0 + 31,
+                top = kHeight - static_cast<int>((level + 11 * b) % 128);
+      for (int y = top; y < kHeight; ++y)
+        std::fill(&pixels[y * kWidth + x0], &pixels[y * kWidth + x1], 0x9B00FEu);
+      for (int y = 0; y < top; ++y)
+        std::fill(&pixels[y * kWidth + x0], &pixels[y * kWidth + x1], 0u);
+    }
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_PlainFillOfTheSameRectangles);
 
 }  // namespace
 }  // namespace quarn

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace quarn {
 namespace {
 
@@ -55,6 +58,45 @@ TEST_F(CanvasTest, SolidPenOutlinesInBlack) {
   EXPECT_EQ(Count(raster, kBlack), 10);
   EXPECT_EQ(raster.At(2, 2), 0x00FF00u);
   EXPECT_EQ(raster.At(1, 1), kBlack);
+}
+
+// The canvas's rule pixel by pixel: inside the half-open area and the raster, the brush; on
+// the area's outermost rows and columns, black with a solid pen.
+uint32_t ExpectedPixel(int x, int y, int x1, int y1, int x2, int y2, bool solid, uint32_t brush,
+                       uint32_t before) {
+  const int l = std::min(x1, x2), r = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+  if (x < l || x >= r || y < t || y >= b) return before;
+  const bool edge = x == l || x == r - 1 || y == t || y == b - 1;
+  return solid && edge ? kBlack : brush;
+}
+
+TEST_F(CanvasTest, EveryRectangleAsThePixelRuleSays) {
+  // Corners in and beyond the 10 x 8 raster, in either order, with both pens.
+  const int xs[] = {-2, 0, 1, 4, 9, 10, 12}, ys[] = {-1, 0, 3, 7, 8, 9};
+  uint32_t brush = 0x010101;
+  for (bool solid : {false, true}) {
+    canvas.SetPenStyle(solid ? PenStyle::Solid : PenStyle::Clear);
+    for (int x1 : xs) {
+      for (int x2 : xs) {
+        for (int y1 : ys) {
+          for (int y2 : ys) {
+            const std::vector<uint32_t> before = raster.Pixels();
+            brush += 0x010203;
+            canvas.SetBrushColor(brush);
+            canvas.Rectangle(x1, y1, x2, y2);
+            for (int y = 0; y < 8; ++y) {
+              for (int x = 0; x < 10; ++x) {
+                ASSERT_EQ(raster.At(x, y),
+                          ExpectedPixel(x, y, x1, y1, x2, y2, solid, brush, before[y * 10 + x]))
+                    << "(" << x1 << "," << y1 << ")-(" << x2 << "," << y2 << ") solid " << solid
+                    << " at " << x << "," << y;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(Raster, ResizeKeepsWhatStaysInside) {
