@@ -352,7 +352,19 @@ SimRequest ParseRequest(const std::string& text) {
   return r;
 }
 
-SimWorld::SimWorld(SimConfig config) : config_(std::move(config)) {}
+namespace {
+std::string Folded(const std::string& serial) {
+  std::string f = serial;
+  for (char& c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return f;
+}
+}  // namespace
+
+SimWorld::SimWorld(SimConfig config) : config_(std::move(config)) {
+  for (size_t i = 0; i < config_.devices.size(); ++i) {
+    index_.emplace(Folded(config_.devices[i].serial), static_cast<int>(i));  // the first one wins
+  }
+}
 
 void SimWorld::Refresh(bool registration) { refreshes_ = registration ? 0 : refreshes_ + 1; }
 
@@ -368,10 +380,8 @@ bool SimWorld::Visible(size_t index) const {
 }
 
 int SimWorld::FindDevice(const std::string& serial) const {
-  for (size_t i = 0; i < config_.devices.size(); ++i) {
-    if (EqualNoCase(config_.devices[i].serial, serial)) return static_cast<int>(i);
-  }
-  return -1;
+  const auto it = index_.find(Folded(serial));
+  return it == index_.end() ? -1 : it->second;
 }
 
 std::string SimWorld::LedJson(const SimLed& led) {

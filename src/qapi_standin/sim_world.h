@@ -89,6 +89,9 @@ class SimWorld {
 
  private:
   SimConfig config_;
+  // Serial (without letter case) -> device index, so a request costs the same however many
+  // devices there are. The set of devices is fixed; refreshes change only which are visible.
+  std::map<std::string, int> index_;
   int32_t refreshes_ = 0;
 };
 

@@ -44,6 +44,7 @@ struct State {
   std::map<uint32_t, OpenRequest> requests;
   uint32_t nextRequest = 1;
   std::string tracePath, statePath;
+  std::ofstream traceFile;
   bool keepTrace = false;  // in memory too, for tests
   std::vector<std::string> trace;
   std::map<size_t, bool> lookupFailed;         // device index -> its one failing lookup is spent
@@ -197,11 +198,12 @@ void SaveState(State& s) {
   std::rename(temp.c_str(), s.statePath.c_str());
 }
 
+// The trace file stays open; each line is flushed, so nothing is lost if the process ends.
 void Trace(State& s, const std::string& line) {
   if (s.keepTrace) s.trace.push_back(line);
   if (s.tracePath.empty()) return;
-  std::ofstream f(s.tracePath, std::ios::app);
-  f << line << "\n";
+  if (!s.traceFile.is_open()) s.traceFile.open(s.tracePath, std::ios::app);
+  s.traceFile << line << '\n' << std::flush;
 }
 
 // What the view shows: every visible module, behind a hub or not, with its LEDs' colours.

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 #include "device/quarn_api.h"
@@ -441,6 +443,42 @@ TEST_F(StandInFaults, ClockStandsStillAfterItsReadings) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(t.GetTickCount(), second);
   EXPECT_EQ(t.GetTickCount(), second);
+}
+
+}  // namespace
+}  // namespace quarn
+
+namespace quarn {
+namespace {
+
+TEST(StandInWorld, FindsDevicesBySerialInAnyLetterCase) {
+  standin::SimWorld world(standin::DefaultConfig());
+  EXPECT_EQ(world.FindDevice("QRNCOLR1-0000A"), 0);
+  EXPECT_EQ(world.FindDevice("qrncolr1-0000c"), 2);
+  EXPECT_EQ(world.FindDevice("QRNCOLR1-0000D"), -1);
+  EXPECT_EQ(world.FindDevice(""), -1);
+}
+
+TEST(StandInTrace, EachLineIsInTheFileAsSoonAsTheRequestArrives) {
+  const std::string path = testing::TempDir() + "standin-trace.txt";
+  std::remove(path.c_str());
+  standin::Reset(standin::DefaultConfig(), path);
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  QRequestHandle h;
+  const std::string request = "GET /api/colorLed1/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n";
+  ASSERT_EQ(t.RequestOpen(&h, "QRNCOLR1-0000A", e), 0) << e;
+  ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
+  // Read while the stand-in still runs, as after a crash.
+  std::ifstream in(path);
+  std::string line;
+  ASSERT_TRUE(std::getline(in, line));
+  EXPECT_NE(line.find("attribute=rgbColor value=0x00FF00 status=200"), std::string::npos) << line;
+  t.RequestClose(&h, nullptr);
+  t.FreeAPI();
+  standin::Reset(standin::DefaultConfig());
+  std::remove(path.c_str());
 }
 
 }  // namespace
