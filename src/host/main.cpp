@@ -90,7 +90,11 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
               static_cast<long long>(r.elapsedMs));
   if (s.cycles > 1) std::printf("cycles: %lld\n", static_cast<long long>(r.cyclesRun));
   std::printf("init time: %s\n", r.initTimes.Text().c_str());
+  // The first Render after each Init, which waits for the answers of discovery.
+  std::printf("first render time: %s\n", r.firstRenderTimes.Text().c_str());
   std::printf("render time: %s\n", r.renderTimes.Text().c_str());
+  std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms\n",
+              static_cast<long long>(r.latePeriods), static_cast<long long>(r.periods));
   std::printf("quit time: %s\n", r.quitTimes.Text().c_str());
   if (r.renderAskedToStop) std::printf("render asked to stop\n");
   if (r.window.found) {
@@ -104,9 +108,12 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   }
   const TimingSummary& t = r.timing;
   if (t.frames > 0) {
-    std::printf("LED update: median %lld ms, max %lld ms; frame rate: median %lld Hz (%d frames)\n",
-                static_cast<long long>(t.MedianLedMs()), static_cast<long long>(t.MaxLedMs()),
-                static_cast<long long>(t.MedianHz()), t.frames);
+    std::printf(
+        "LED update: median %lld / p95 %lld / p99 %lld / max %lld ms; frame rate: median %lld Hz "
+        "(%d frames)\n",
+        static_cast<long long>(t.MedianLedMs()), static_cast<long long>(t.LedPercentileMs(95)),
+        static_cast<long long>(t.LedPercentileMs(99)), static_cast<long long>(t.MaxLedMs()),
+        static_cast<long long>(t.MedianHz()), t.frames);
   }
   for (const auto& [when, counts] : r.resources) {
     std::printf("resources %s: %s\n", when.c_str(), ResourceText(counts).c_str());

@@ -13,6 +13,8 @@ class TimingSummary {
   void Add(const std::string& text);
   int frames = 0;  // texts that could be read
   int64_t MedianLedMs() const { return Median(led_); }
+  // The p-th percentile (0 to 100) of the LED update times, in ms.
+  int64_t LedPercentileMs(double p) const;
   int64_t MaxLedMs() const { return led_.empty() ? 0 : led_.rbegin()->first; }
   int64_t MedianHz() const { return Median(hz_); }  // over the texts that carry a rate
 

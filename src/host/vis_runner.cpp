@@ -99,6 +99,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
   const ULONGLONG start = GetTickCount64();
   HWND window = nullptr;
   int64_t frames = 0;
+  int64_t lastRenderStart = 0;
   bool going = true;
   while (!g_stop) {
     MSG msg;
@@ -110,14 +111,25 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
       const int64_t position = static_cast<int64_t>(GetTickCount64() - start);
       if ((s.maxFrames >= 0 && frames >= s.maxFrames) || position >= maxMs) break;
       a.source->fill(position + m->latencyMs, m->spectrumData);
-      const int32_t result = Timed(r.renderTimes, [&] { return m->Render(m); });
+      // The first frame after Init waits for discovery's answers: it is counted on its own.
+      const int64_t renderStart = PerformanceCounterMicroseconds();
+      if (frames > 0) {
+        ++r.periods;
+        const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
+        if (renderStart - lastRenderStart > (static_cast<int64_t>(delay) + 5) * 1000)
+          ++r.latePeriods;
+      }
+      lastRenderStart = renderStart;
+      const int32_t result =
+          Timed(frames == 0 ? r.firstRenderTimes : r.renderTimes, [&] { return m->Render(m); });
       ++frames;
       ++r.frames;
       if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
       if (HWND bar = window ? StatusBarOf(window) : nullptr) {
         const std::string text = StatusText(bar, 1);
         r.timing.Add(text);
-        if (r.timingTexts.size() < RunReport::kKeptTexts) r.timingTexts.push_back(text);
+        r.timingTexts.push_back(text);
+        if (r.timingTexts.size() > RunReport::kKeptTexts) r.timingTexts.pop_front();
       }
       if (s.probeResources && firstCycle && frames == 1)
         r.resources.emplace_back("during (first frame)", ProbeResources());

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -60,11 +61,14 @@ struct RunReport {
   int64_t cyclesRun = 0;
   int64_t elapsedMs = 0;
   bool renderAskedToStop = false;
-  WindowSeen window;                     // after the last frame
-  std::vector<std::string> timingTexts;  // status panel 1 after each of the first kKeptTexts frames
-  static constexpr size_t kKeptTexts = 1000;
-  TimingSummary timing;                                           // of every frame's status panel 1
-  DurationStats initTimes, renderTimes, quitTimes;                // how long each callback took
+  WindowSeen window;                    // after the last frame
+  std::deque<std::string> timingTexts;  // status panel 1 after each of the last kKeptTexts frames
+  static constexpr size_t kKeptTexts = 100;
+  TimingSummary timing;  // of every frame's status panel 1
+  // How long each callback took; the first Render of each start on its own.
+  DurationStats initTimes, firstRenderTimes, renderTimes, quitTimes;
+  int64_t periods = 0;      // from one Render's start to the next, within a start
+  int64_t latePeriods = 0;  // ... longer than the frame delay + 5 ms
   std::vector<std::pair<std::string, ResourceCounts>> resources;  // when, what
   bool screenshotSaved = false;
   std::vector<std::string> snapshotsSaved;

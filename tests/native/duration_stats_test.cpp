@@ -39,7 +39,11 @@ TEST(TimingSummary, MediansOfWhatThePanelSaid) {
   EXPECT_EQ(t.frames, 4);
   EXPECT_EQ(t.MedianLedMs(), 3);  // of 1, 2, 3, 40: the upper median
   EXPECT_EQ(t.MaxLedMs(), 40);
-  EXPECT_EQ(t.MedianHz(), 30);  // of 20, 30, 31
+  EXPECT_EQ(t.MedianHz(), 30);          // of 20, 30, 31
+  EXPECT_EQ(t.LedPercentileMs(50), 2);  // the smallest with half at or below it
+  EXPECT_EQ(t.LedPercentileMs(75), 3);
+  EXPECT_EQ(t.LedPercentileMs(95), 40);
+  EXPECT_EQ(t.LedPercentileMs(0), 1);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ class DeviceFaults : public testing::Test {
   // The largest duration of a callback ("render", "init", "quit") in the host's report.
   double MaxMs(const std::string& callback) const {
     std::smatch m;
-    const std::regex line(callback +
+    const std::regex line("(?:^|\\n)" + callback +
                           " time: median [0-9.]+ / p95 [0-9.]+ / p99 [0-9.]+ / max ([0-9.]+) ms");
     return std::regex_search(output, m, line) ? std::stod(m[1]) : -1;
   }
@@ -83,10 +83,13 @@ TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForA
       0)
       << output;
   EXPECT_NE(output.find("frames: 30 in"), std::string::npos) << output;
-  EXPECT_LT(MaxMs("render"), kOneBudgetMs) << output;  // the frame that met them: one budget
+  // The first frame after the start met them: one budget.
+  EXPECT_GE(MaxMs("first render"), 900) << output;
+  EXPECT_LT(MaxMs("first render"), kOneBudgetMs) << output;
+  EXPECT_LT(MaxMs("render"), kOneBudgetMs) << output;
   std::smatch m;
   ASSERT_TRUE(
-      std::regex_search(output, m, std::regex("render time: median ([0-9.]+) / p95 ([0-9.]+)")));
+      std::regex_search(output, m, std::regex("\\nrender time: median ([0-9.]+) / p95 ([0-9.]+)")));
   EXPECT_LT(std::stod(m[2]), 500) << output;  // the other frames: no waiting for them
   EXPECT_EQ(WritesPerDevice(),
             (std::map<std::string, int>{{"QRN-A", 62}, {"QRN-B", 62}, {"QRN-C", 62}}));
