@@ -106,6 +106,7 @@ class TQDevice {
   // waited for again until one of its answers ends.
   void GiveUp();
   void Finish(int32_t status, const std::string& errorText);
+  std::string sendText_;  // the request as sent, its room kept for the next
 };
 
 void FreeDeviceCache();
@@ -138,11 +139,15 @@ class TQFunction {
   const std::string FunctionName;
   int32_t ErrorType = 0;
   std::string ErrorMessage;
+
+ private:
+  std::string request_;  // the last request's text, its room kept for the next
 };
 
 // Percent-escaping of an attribute value: letters and digits stay, every other byte is
 // written as "%" and two upper-case hexadecimal digits.
 std::string EscapeValue(const std::string& value);
+void AppendEscaped(const std::string& value, std::string& out);
 
 // ---- Module function -------------------------------------------------------------------
 

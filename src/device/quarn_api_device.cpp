@@ -1,6 +1,7 @@
 // Device objects: one per native device descriptor, each with at most one open HTTP
 // request whose answer is read to its end when the next request for that device goes out.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "device/quarn_api.h"
@@ -84,9 +85,13 @@ int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback cal
 
   // The first "/" gives way to the device's sub-path.
   const size_t slash = request.find('/');
-  const std::string text = slash == std::string::npos
-                               ? SubPath + request
-                               : request.substr(0, slash) + SubPath + request.substr(slash + 1);
+  std::string& text = sendText_;
+  text.clear();
+  if (slash == std::string::npos) {
+    text.append(SubPath).append(request);
+  } else {
+    text.append(request, 0, slash).append(SubPath).append(request, slash + 1, std::string::npos);
+  }
   ErrorArea area;
   int32_t status = api.RequestOpen(&RequestHandle, RootDevice.c_str(), area.text);
   if (status < 0) {
@@ -127,7 +132,7 @@ TQDevice::Poll TQDevice::PollOnce() {
   }
   if (n == 0) return Poll::Nothing;
   // Up to the first zero byte of the n bytes.
-  Response += AreaText(piece, static_cast<size_t>(n));
+  Response.append(piece, strnlen(piece, static_cast<size_t>(n)));
   return Poll::Bytes;
 }
 

@@ -1,6 +1,7 @@
 // Function objects: failures recorded (and raised unless switched off), resolution by class
 // and name with one device-list refresh, and attribute writes as HTTP GET requests.
 #include <cstdio>
+#include <cstring>
 
 #include "device/quarn_api.h"
 
@@ -61,9 +62,13 @@ int32_t TQFunction::NextHardwareId(std::string& hardwareId) {
 }
 
 std::string EscapeValue(const std::string& value) {
-  static const char hex[] = "0123456789ABCDEF";
   std::string out;
-  out.reserve(value.size() * 3);
+  AppendEscaped(value, out);
+  return out;
+}
+
+void AppendEscaped(const std::string& value, std::string& out) {
+  static const char hex[] = "0123456789ABCDEF";
   for (unsigned char c : value) {
     const bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (plain) {
@@ -74,7 +79,6 @@ std::string EscapeValue(const std::string& value) {
       out += hex[c & 15];
     }
   }
-  return out;
 }
 
 int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::string& value,
@@ -92,14 +96,23 @@ int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::str
     ReportError(status, errorText);
     return status;
   }
-  request = "GET /api/" + AreaText(id, sizeof id) + "/";
-  if (!attribute.empty()) request += attribute + "?" + attribute + "=" + EscapeValue(value);
-  request += " HTTP/1.1\r\n\r\n";
+  // Built in place: once the request has grown to its size, writing it allocates nothing.
+  request.clear();
+  request.append("GET /api/");
+  request.append(id, strnlen(id, sizeof id));
+  request.push_back('/');
+  if (!attribute.empty()) {
+    request.append(attribute).push_back('?');
+    request.append(attribute).push_back('=');
+    AppendEscaped(value, request);
+  }
+  request.append(" HTTP/1.1\r\n\r\n");
   return 0;
 }
 
 int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value) {
-  std::string request, errorText;
+  std::string errorText;
+  std::string& request = request_;
   int32_t status = BuildSetRequest(attribute, value, request, errorText);
   if (status < 0) {
     ReportError(status, errorText);

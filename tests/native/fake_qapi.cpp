@@ -48,33 +48,47 @@ void NeedsHub(const char* call) {
   if (!Get().registered) Get().breaches.push_back(std::string(call) + " with no hub registered");
 }
 
+int g_depth = 0;  // calls of the fake under way: what they allocate is theirs, not the caller's
+struct InFake {
+  InFake() { ++g_depth; }
+  ~InFake() { --g_depth; }
+};
+
 // The scripted implementations, named as in the list of native functions.
 namespace impl {
 extern "C" {
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
+  InFake inside;
   Log(std::string("RegisterHub ") + hub);
   if (Get().registerResult != 0) Say(e, Get().registerMessage);
   if (Get().registerResult == 0) Get().registered = true;
   return Get().registerResult;
 }
 int32_t QAPI_CALL UpdateDeviceList(char* e) {
+  InFake inside;
   Log("UpdateDeviceList");
   NeedsHub("UpdateDeviceList");
   return Get().updateDeviceList(e);
 }
 int32_t QAPI_CALL HandleEvents(char* e) {
+  InFake inside;
   Log("HandleEvents");
   NeedsHub("HandleEvents");
   return Get().handleEvents(e);
 }
 int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
+  InFake inside;
   Log("Sleep " + std::to_string(ms));
   if (Get().sleep) return Get().sleep(ms, e);
   Get().now += ms;
   return 0;
 }
-int64_t QAPI_CALL GetTickCount() { return Get().now; }
+int64_t QAPI_CALL GetTickCount() {
+  InFake inside;
+  return Get().now;
+}
 int32_t QAPI_CALL FreeAPI() {
+  InFake inside;
   Log("FreeAPI");
   if (!Get().open.empty()) {
     Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) +
@@ -84,6 +98,7 @@ int32_t QAPI_CALL FreeAPI() {
   return 0;
 }
 int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
+  InFake inside;
   Log(std::string("GetFunction ") + cls + " " + name);
   NeedsHub("GetFunction");
   if (Get().getFunction) return Get().getFunction(cls, name, e);
@@ -95,6 +110,7 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
 }
 int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
                                       int32_t size, int32_t* needed, char*) {
+  InFake inside;
   Log(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
   NeedsHub("GetFunctionsByClass");
   std::vector<int32_t> after;
@@ -111,6 +127,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
 }
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
                                   char* fourth, char* e) {
+  InFake inside;
   Log("GetFunctionInfo " + std::to_string(fd));
   NeedsHub("GetFunctionInfo");
   auto it = Get().functions.find(fd);
@@ -127,6 +144,7 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
 }
 int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
                                 int32_t* needed, char* e) {
+  InFake inside;
   Log("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
   NeedsHub("GetDevicePath");
   if (Get().getDevicePath) {
@@ -140,6 +158,7 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
   return 0;
 }
 int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
+  InFake inside;
   Log(std::string("RequestOpen ") + root);
   NeedsHub("RequestOpen");
   if (Get().requestOpen) {
@@ -169,6 +188,7 @@ int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   return 0;
 }
 int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t count, char* e) {
+  InFake inside;
   const std::string text(bytes, static_cast<size_t>(count));
   Log("RequestWrite");
   OpenRequest* open = Find(h, "RequestWrite");
@@ -182,6 +202,7 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t cou
   return count;
 }
 int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
+  InFake inside;
   Log("RequestReadNonBlock " + std::to_string(max));
   OpenRequest* r = Find(h, "RequestReadNonBlock");
   if (!r) return -2;
@@ -202,6 +223,7 @@ int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t m
   return static_cast<int32_t>(next.bytes.size());
 }
 int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
+  InFake inside;
   Log("RequestEOF");
   OpenRequest* r = Find(h, "RequestEOF");
   if (!r) return -2;
@@ -209,6 +231,7 @@ int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
   return r->script.empty() && r->endsAfterScript && !r->streams ? 1 : 0;
 }
 int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
+  InFake inside;
   Log(std::string("RequestClose") + (e ? " with area" : ""));
   ++Get().closes;
   if (OpenRequest* r = Find(h, "RequestClose")) {
@@ -226,6 +249,8 @@ int64_t SystemClock() { return g_fake ? g_fake->now : 0; }
 }  // namespace
 
 Qapi& Get() { return *g_fake; }
+
+bool InsideFake() { return g_depth > 0; }
 
 QApiTable Table() {
   QApiTable t;

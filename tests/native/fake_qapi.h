@@ -86,6 +86,8 @@ Qapi& Get();
 Qapi& Install();
 // The fake's table, for wrapping.
 QApiTable Table();
+// Whether a call of the fake is under way (its own allocations are not the library's).
+bool InsideFake();
 // Calls whose log line starts with this prefix.
 int Count(const std::string& prefix);
 
