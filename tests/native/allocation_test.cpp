@@ -1,7 +1,7 @@
-// A steady-state colour write allocates nothing on the heap: the request text, the escaped
-// value and the text as sent live in buffers of the function object and the device. Every
-// operator new of this program is counted while a write runs, but for the scripted native
-// library's own.
+// The steady state allocates nothing on the heap: a frame's analysis and painting, and a
+// colour write, whose request text, escaped value and text as sent live in buffers of the
+// function object and the device. Every operator new of this program is counted while they
+// run, but for the scripted native library's own.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +9,7 @@
 #include <new>
 
 #include "device_fixture.h"
+#include "visualizer/visualizer.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -29,6 +30,31 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace quarn {
 namespace {
+
+class NothingKept : public VisuView {
+ public:
+  int32_t DisplayWidth() const override { return 375; }
+  int32_t DisplayHeight() const override { return 150; }
+  void SetPanelText(int32_t, const std::string&) override {}
+  void BitmapChanged() override {}
+};
+int64_t StillClock() { return 1000; }
+
+TEST(FrameAllocations, ASteadyStateFrameAnalysesAndPaintsWithoutAllocating) {
+  NothingKept view;
+  Visualizer vis(view, StillClock);
+  NoLeds leds;
+  SpectrumData spectrum = {};
+  vis.DrawFrame(spectrum, leds, true);
+  g_allocations = 0;
+  g_counting = true;
+  for (int i = 0; i < 100; ++i) {
+    spectrum[0][i % 40] = static_cast<uint8_t>(37 * i);
+    vis.DrawFrame(spectrum, leds, false);
+  }
+  g_counting = false;
+  EXPECT_EQ(g_allocations, 0);
+}
 
 class LedWriteAllocations : public DeviceTest {};
 
