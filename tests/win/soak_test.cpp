@@ -1,7 +1,7 @@
 // A short soak through the host program: many starts and stops, and many frames, with the
 // stand-in's three modules. What the process holds after the first stop and after the last
-// must be the same, but for a little heap (the host keeps the first 1,000 status texts).
-// scripts/soak runs the long versions.
+// must be the same, but for a little heap (the host keeps its last 100 status texts and its
+// timings as counts). scripts/soak runs the long versions.
 #include <windows.h>
 
 #include <gtest/gtest.h>
