@@ -175,8 +175,8 @@ bool TQDevice::CompleteRequest(bool blocking) {
   }
   // Inside a player callback all waits share its budget, so several silent devices together
   // cost no more than one.
-  WaitDeadline own(RequestTimeoutMs);
-  WaitDeadline& deadline = ActiveWaitBudget() ? *ActiveWaitBudget() : own;
+  std::optional<WaitDeadline> own;
+  WaitDeadline& deadline = RequestDeadline(own);
   if (ReadAnswer(deadline, blocking && !(Flags & Unanswered))) return true;
   if (!blocking) return false;
   // A device that does not end its answer must not hold the caller's thread.
@@ -189,8 +189,8 @@ void FreeApi() {
   if (DeviceCache) {
     // Every open request ends, within one shared deadline, before the library goes; devices
     // already given up on have only what has arrived read.
-    WaitDeadline own(RequestTimeoutMs);
-    WaitDeadline& deadline = ActiveWaitBudget() ? *ActiveWaitBudget() : own;
+    std::optional<WaitDeadline> own;
+    WaitDeadline& deadline = RequestDeadline(own);
     // The devices take turns, a few pieces each, so one that keeps sending cannot take the
     // whole deadline from the others; the wait sleeps only when nothing came in a turn.
     for (;;) {

@@ -50,4 +50,8 @@ CallbackWaitBudget::~CallbackWaitBudget() {
 
 WaitDeadline* ActiveWaitBudget() { return g_budget ? &*g_budget : nullptr; }
 
+WaitDeadline& RequestDeadline(std::optional<WaitDeadline>& own) {
+  return g_budget ? *g_budget : own.emplace(RequestTimeoutMs);
+}
+
 }  // namespace quarn

@@ -3,6 +3,7 @@
 // native sleeps and answer pieces; so no clock the native library keeps can hold the caller.
 #pragma once
 #include <cstdint>
+#include <optional>
 
 namespace quarn {
 
@@ -56,5 +57,9 @@ class CallbackWaitBudget {
 
 // The budget of the callback that is running, or null.
 WaitDeadline* ActiveWaitBudget();
+
+// The deadline a wait of RequestTimeoutMs goes by: the running callback's budget, or else a
+// deadline of its own, started now in `own` (so no clock is read when a budget runs).
+WaitDeadline& RequestDeadline(std::optional<WaitDeadline>& own);
 
 }  // namespace quarn

@@ -17,16 +17,20 @@ void DurationStats::Add(int64_t us) {
   max_ = std::max(max_, us);
 }
 
+int64_t PercentileOfCounts(const std::map<int64_t, int64_t>& counts, int64_t total, double p) {
+  if (total == 0) return 0;
+  const int64_t rank = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(p / 100 * total)));
+  int64_t seen = 0;
+  for (const auto& [value, n] : counts) {
+    seen += n;
+    if (seen >= rank) return value;
+  }
+  return counts.empty() ? 0 : counts.rbegin()->first;
+}
+
 int64_t DurationStats::Percentile(double p) const {
   if (count_ == 0) return 0;
-  // The smallest duration with at least p percent of all at or below it.
-  const int64_t rank = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(p / 100 * count_)));
-  int64_t seen = 0;
-  for (const auto& [bucket, n] : counts_) {
-    seen += n;
-    if (seen >= rank) return std::min(bucket * kBucketUs, max_);
-  }
-  return max_;
+  return std::min(PercentileOfCounts(counts_, count_, p) * kBucketUs, max_);
 }
 
 std::string Milliseconds(int64_t us) {

@@ -23,6 +23,10 @@ class DurationStats {
   int64_t max_ = 0;
 };
 
+// The p-th percentile (0 to 100) of values kept as counts (value -> how many): the smallest
+// value with at least p percent of all at or below it; 0 when there is none.
+int64_t PercentileOfCounts(const std::map<int64_t, int64_t>& counts, int64_t total, double p);
+
 // A duration in microseconds as milliseconds with one decimal ("12.3").
 std::string Milliseconds(int64_t microseconds);
 

@@ -1,8 +1,8 @@
 #include "host/timing_summary.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
+
+#include "host/duration_stats.h"
 
 namespace quarn {
 
@@ -17,14 +17,7 @@ void TimingSummary::Add(const std::string& t) {
 }
 
 int64_t TimingSummary::LedPercentileMs(double p) const {
-  if (frames == 0) return 0;
-  const int64_t rank = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(p / 100 * frames)));
-  int64_t seen = 0;
-  for (const auto& [value, n] : led_) {
-    seen += n;
-    if (seen >= rank) return value;
-  }
-  return MaxLedMs();
+  return PercentileOfCounts(led_, frames, p);
 }
 
 int64_t TimingSummary::Median(const std::map<int64_t, int64_t>& counts) {

@@ -1,6 +1,7 @@
 #include "qapi_standin/sim_world.h"
 
 #include "visualizer/hsl_to_rgb.h"
+#include "visualizer/raster.h"
 
 #include <cctype>
 #include <cstdio>
@@ -75,11 +76,6 @@ bool ParseColour(const std::string& v, uint32_t& out) {
   if (!ToInt(v, 0, INT32_MAX, d)) return false;
   out = static_cast<uint32_t>(d);
   return true;
-}
-
-// 0xRRGGBB as the screen takes it, red in the low byte.
-uint32_t RgbToScreenColour(uint32_t rgb) {
-  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
 }
 
 std::string Hex6(uint32_t v) {

@@ -15,6 +15,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t ScreenColourToRgb(uint32_t c) {
   return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
+// And back: the same swap of red and blue.
+constexpr uint32_t RgbToScreenColour(uint32_t rgb) { return ScreenColourToRgb(rgb); }
 
 class Raster {
  public:
