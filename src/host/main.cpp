@@ -93,6 +93,12 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   // The first Render after each Init, which waits for the answers of discovery.
   std::printf("first render time: %s\n", r.firstRenderTimes.Text().c_str());
   std::printf("render time: %s\n", r.renderTimes.Text().c_str());
+  std::printf("render time, timing text kept: %s (%lld frames)\n",
+              r.renderTimesTextKept.Text().c_str(),
+              static_cast<long long>(r.renderTimesTextKept.Count()));
+  std::printf("render time, timing text changed: %s (%lld frames)\n",
+              r.renderTimesTextChanged.Text().c_str(),
+              static_cast<long long>(r.renderTimesTextChanged.Count()));
   std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms\n",
               static_cast<long long>(r.latePeriods), static_cast<long long>(r.periods));
   std::printf("quit time: %s\n", r.quitTimes.Text().c_str());

@@ -100,6 +100,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
   HWND window = nullptr;
   int64_t frames = 0;
   int64_t lastRenderStart = 0;
+  std::string lastTimingText;
   bool going = true;
   while (!g_stop) {
     MSG msg;
@@ -120,13 +121,21 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
           ++r.latePeriods;
       }
       lastRenderStart = renderStart;
-      const int32_t result =
-          Timed(frames == 0 ? r.firstRenderTimes : r.renderTimes, [&] { return m->Render(m); });
+      const int32_t result = m->Render(m);
+      const int64_t renderTime = PerformanceCounterMicroseconds() - renderStart;
+      (frames == 0 ? r.firstRenderTimes : r.renderTimes).Add(renderTime);
       ++frames;
       ++r.frames;
       if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
       if (HWND bar = window ? StatusBarOf(window) : nullptr) {
-        const std::string text = StatusText(bar, 1);
+        std::string text = StatusText(bar, 1);
+        // A themed status bar repaints in milliseconds, so Render is also timed apart by
+        // whether the frame changed the text.
+        if (frames > 1) {
+          (text == lastTimingText ? r.renderTimesTextKept : r.renderTimesTextChanged)
+              .Add(renderTime);
+        }
+        lastTimingText = text;
         r.timing.Add(text);
         r.timingTexts.push_back(text);
         if (r.timingTexts.size() > RunReport::kKeptTexts) r.timingTexts.pop_front();

@@ -67,6 +67,8 @@ struct RunReport {
   TimingSummary timing;  // of every frame's status panel 1
   // How long each callback took; the first Render of each start on its own.
   DurationStats initTimes, firstRenderTimes, renderTimes, quitTimes;
+  // Render after the first, by whether status panel 1 then showed another text than before.
+  DurationStats renderTimesTextKept, renderTimesTextChanged;
   int64_t periods = 0;      // from one Render's start to the next, within a start
   int64_t latePeriods = 0;  // ... longer than the frame delay + 5 ms
   std::vector<std::pair<std::string, ResourceCounts>> resources;  // when, what

@@ -68,8 +68,8 @@ void TVisuWindow::CreateControls(HWND form) {
       kStatusTop, kClientWidth, kStatusHeight, form, nullptr, instance_, nullptr);
   if (!display_ || !statusBar_) throw std::runtime_error(LastErrorText("creating the controls"));
   // Right edges of the panels; -1: the last one reaches the window's edge.
-  int edges[2] = {kFirstPanelWidth, -1};
-  SendMessageA(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  int edges[kPanels] = {kFirstPanelWidth, -1};
+  SendMessageA(statusBar_, SB_SETPARTS, kPanels, reinterpret_cast<LPARAM>(edges));
   SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 }
 
@@ -88,6 +88,12 @@ int32_t TVisuWindow::DisplayHeight() const {
 }
 
 void TVisuWindow::SetPanelText(int32_t panel, const std::string& text) {
+  // The status bar's themed repaint costs milliseconds, so a text that is already shown is
+  // not sent again.
+  if (panel >= 0 && panel < kPanels) {
+    if (panelTexts_[panel] == text) return;
+    panelTexts_[panel] = text;
+  }
   SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(panel),
                reinterpret_cast<LPARAM>(text.c_str()));
   // Painted now rather than left to a later WM_PAINT: the host renders only when no message
@@ -96,8 +102,12 @@ void TVisuWindow::SetPanelText(int32_t panel, const std::string& text) {
 }
 
 void TVisuWindow::BitmapChanged() {
-  InvalidateRect(display_, nullptr, FALSE);
-  UpdateWindow(display_);
+  // Drawn straight onto the display's DC: a WM_PAINT round trip costs more than the drawing.
+  if (HDC dc = GetDC(display_)) {
+    PaintDisplay(dc);
+    ReleaseDC(display_, dc);
+    ValidateRect(display_, nullptr);  // all of it is current now
+  }
 }
 
 void TVisuWindow::PaintBevel(HDC dc) const {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "plugin/quarn_plugin.h"
@@ -45,6 +46,8 @@ class TVisuWindow final : public VisuWindowBase, private VisuView {
   HWND display_ = nullptr;
   HWND statusBar_ = nullptr;
   std::vector<uint32_t> dib_;  // the bitmap in the DIB's byte order
+  static constexpr int32_t kPanels = 2;
+  std::string panelTexts_[kPanels];  // what each status panel shows
 };
 
 }  // namespace quarn

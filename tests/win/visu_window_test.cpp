@@ -115,6 +115,22 @@ TEST_F(VisuWindowTest, StatusTextsReadThroughTheStatusBar) {
       << seen.statusTexts[1];
 }
 
+// The window sends a text to the status bar only when it differs from the one shown; each
+// new one must still reach it.
+TEST_F(VisuWindowTest, TheTimingTextFollowsTheFrameInterval) {
+  ASSERT_EQ(m->Init(m), 0);
+  ASSERT_EQ(m->Render(m), 0);
+  Sleep(300);
+  ASSERT_EQ(m->Render(m), 0);
+  const std::string slow = FindThreadWindow(GetCurrentThreadId()).statusTexts.at(1);
+  EXPECT_TRUE(std::regex_match(slow, std::regex("[0-9]+ms  / [0-3]Hz"))) << slow;
+  ASSERT_EQ(m->Render(m), 0);
+  const std::string quick = FindThreadWindow(GetCurrentThreadId()).statusTexts.at(1);
+  EXPECT_NE(quick, slow);
+  EXPECT_EQ(FindThreadWindow(GetCurrentThreadId()).statusTexts.at(0),
+            "No ColorLed found, connect a Quarn-Color module...");
+}
+
 TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
   ASSERT_EQ(m->Init(m), 0);
   HWND first = VisWindow();
@@ -141,6 +157,56 @@ TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
   EXPECT_EQ(VisWindow(), nullptr);
 }
 
+// What a window shows now, read from its DC without asking it to repaint first.
+Image ShownPixels(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  Image image;
+  image.width = r.right;
+  image.height = r.bottom;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP bitmap = CreateCompatibleBitmap(source, image.width, image.height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, image.width, image.height, source, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  GetDIBits(memory, bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
+  for (uint32_t& px : image.pixels) px &= 0xFFFFFF;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, source);
+  return image;
+}
+
+// Every pixel of the image in a shot of the window: the known spectrum's bar colours up to
+// their levels, black everywhere else.
+void ExpectTheKnownBars(const Image& png, int ox, int oy) {
+  int barPixels = 0;
+  for (int y = 0; y < 150; ++y) {
+    for (int x = 0; x < 375; ++x) {
+      uint32_t expected = 0;
+      const int b = x / 62;
+      const int level = 20 * (b + 1);
+      if (b < 6 && x >= 15 + 62 * b && x < 15 + 62 * b + 31 && y >= 150 - level) {
+        const int hues[] = {196, 154, 111, 69, 26, 240};
+        const uint32_t screen = HslToRgb(static_cast<uint32_t>(hues[b]) << 16 | 255u << 8 |
+                                         static_cast<uint32_t>(level));
+        expected = ScreenColourToRgb(screen);
+        ++barPixels;
+      }
+      ASSERT_EQ(png.At(ox + x, oy + y), expected) << "at " << x << ", " << y;
+    }
+  }
+  EXPECT_EQ(barPixels, 31 * 20 * (1 + 2 + 3 + 4 + 5 + 6));
+}
+
 TEST_F(VisuWindowTest, ScreenshotShowsTheBarsOfAKnownSpectrum) {
   KnownSpectrum();
   ASSERT_EQ(m->Init(m), 0);
@@ -160,26 +226,28 @@ TEST_F(VisuWindowTest, ScreenshotShowsTheBarsOfAKnownSpectrum) {
   DeleteFileA(path.c_str());
   ASSERT_EQ(png.width, shot.width);
   ASSERT_EQ(png.height, shot.height);
+  ExpectTheKnownBars(png, client.x + 3, client.y + 2);
+}
 
-  // Every pixel of the image: the bar colour up to its level, black everywhere else.
-  const int ox = client.x + 3, oy = client.y + 2;
-  int barPixels = 0;
-  for (int y = 0; y < 150; ++y) {
-    for (int x = 0; x < 375; ++x) {
-      uint32_t expected = 0;
-      const int b = x / 62;
-      const int level = 20 * (b + 1);
-      if (b < 6 && x >= 15 + 62 * b && x < 15 + 62 * b + 31 && y >= 150 - level) {
-        const int hues[] = {196, 154, 111, 69, 26, 240};
-        const uint32_t screen = HslToRgb(static_cast<uint32_t>(hues[b]) << 16 | 255u << 8 |
-                                         static_cast<uint32_t>(level));
-        expected = ScreenColourToRgb(screen);
-        ++barPixels;
-      }
-      ASSERT_EQ(png.At(ox + x, oy + y), expected) << "at " << x << ", " << y;
-    }
-  }
-  EXPECT_EQ(barPixels, 31 * 20 * (1 + 2 + 3 + 4 + 5 + 6));
+// The player renders only when no message waits, so a frame must be on screen when Render
+// returns, with nothing left to paint: a pending paint would cost the next frame.
+TEST_F(VisuWindowTest, EachFrameIsOnScreenWhenRenderReturns) {
+  ASSERT_EQ(m->Init(m), 0);
+  ASSERT_EQ(m->Render(m), 0);  // silence: no bar
+  PumpMessages();
+  HWND w = VisWindow();
+  ASSERT_NE(w, nullptr);
+  HWND display = FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr);
+  HWND bar = FindWindowExA(w, nullptr, STATUSCLASSNAMEA, nullptr);
+  ASSERT_NE(display, nullptr);
+  ASSERT_NE(bar, nullptr);
+  InvalidateRect(display, nullptr, FALSE);  // as when the window is uncovered
+
+  KnownSpectrum();
+  ASSERT_EQ(m->Render(m), 0);
+  EXPECT_FALSE(GetUpdateRect(display, nullptr, FALSE));
+  EXPECT_FALSE(GetUpdateRect(bar, nullptr, FALSE));
+  ExpectTheKnownBars(ShownPixels(display), 0, 0);
 }
 
 }  // namespace
