@@ -1,6 +1,8 @@
 #include "qapi_standin/standin.h"
 
+#include "qapi_standin/output_file.h"
 #include "qapi_standin/standin_view.h"
+#include "qapi_standin/state_file.h"
 
 #include <cctype>
 #include <chrono>
@@ -12,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 namespace quarn::standin {
@@ -44,7 +45,9 @@ struct State {
   std::map<uint32_t, OpenRequest> requests;
   uint32_t nextRequest = 1;
   std::string tracePath, statePath;
-  std::ofstream traceFile;
+  OutputFile traceFile;
+  std::string traceBuffer;  // the line being written, kept for its capacity
+  std::unique_ptr<StateFile> stateFile;
   bool keepTrace = false;  // in memory too, for tests
   std::vector<std::string> trace;
   std::map<size_t, bool> lookupFailed;         // device index -> its one failing lookup is spent
@@ -177,33 +180,14 @@ std::vector<int32_t> FunctionsOfClass(State& s, const std::string& cls) {
   return out;
 }
 
-void SaveState(State& s) {
-  if (s.statePath.empty()) return;
-  std::ostringstream out;
-  for (const SimDevice& d : s.world->Devices()) {
-    out << d.serial << ".module luminosity=" << d.luminosity << "\n";
-    for (const SimLed& l : d.leds) {
-      char line[96];
-      std::snprintf(line, sizeof line, ".%s rgbColor=0x%06X hslColor=0x%06X\n", l.id.c_str(),
-                    static_cast<unsigned>(l.rgbColor), static_cast<unsigned>(l.hslColor));
-      out << d.serial << line;
-    }
-  }
-  const std::string temp = s.statePath + ".new";
-  {
-    std::ofstream f(temp, std::ios::trunc);
-    f << out.str();
-  }
-  std::remove(s.statePath.c_str());
-  std::rename(temp.c_str(), s.statePath.c_str());
-}
-
-// The trace file stays open; each line is flushed, so nothing is lost if the process ends.
+// The trace file stays open; each line goes to the system as it is written, so nothing is lost
+// if the process ends.
 void Trace(State& s, const std::string& line) {
   if (s.keepTrace) s.trace.push_back(line);
   if (s.tracePath.empty()) return;
-  if (!s.traceFile.is_open()) s.traceFile.open(s.tracePath, std::ios::app);
-  s.traceFile << line << '\n' << std::flush;
+  if (!s.traceFile.IsOpen() && !s.traceFile.Open(s.tracePath, true)) return;
+  s.traceBuffer.assign(line).push_back('\n');
+  s.traceFile.Append(s.traceBuffer.data(), s.traceBuffer.size());
 }
 
 // What the view shows: every visible module, behind a hub or not, with its LEDs' colours.
@@ -235,7 +219,10 @@ void Receive(State& s, OpenRequest& r) {
   r.neverEnds = answering.neverEnds || (n >= answering.silentFrom && n <= answering.silentTo);
   r.endless = answering.endlessFrom > 0 && n >= answering.endlessFrom;
   Trace(s, "t=" + std::to_string(NowMs()) + " " + traceLine);
-  if (a.status == 200) SaveState(s);
+  if (a.status == 200 && !s.statePath.empty()) {
+    if (!s.stateFile) s.stateFile = std::make_unique<StateFile>(s.statePath);
+    s.stateFile->Update(s.world->Devices(), index);
+  }
   if (s.view) s.view->Changed();
 }
 

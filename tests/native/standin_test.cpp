@@ -481,5 +481,67 @@ TEST(StandInTrace, EachLineIsInTheFileAsSoonAsTheRequestArrives) {
   std::remove(path.c_str());
 }
 
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// One accepted request to a module, through the native table.
+void Accepted(const QApiTable& t, const char* serial, const std::string& request) {
+  char e[257] = "";
+  QRequestHandle h;
+  ASSERT_EQ(t.RequestOpen(&h, serial, e), 0) << e;
+  ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
+  t.RequestClose(&h, nullptr);
+}
+
+// Read while the stand-in still runs: each accepted write is in the file at once, and only
+// its own device's lines change.
+TEST(StandInStateFile, HoldsEveryLedAndModuleAsSoonAsAWriteIsAccepted) {
+  const std::string path = testing::TempDir() + "standin-state.txt";
+  std::remove(path.c_str());
+  standin::Reset(Config("module Q-A leds=2\nmodule Q-B leds=1\n"), "", path);
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+
+  Accepted(t, "Q-A", "GET /api/colorLed2/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(FileText(path),
+            "Q-A.module luminosity=50 \n"
+            "Q-A.colorLed1 rgbColor=0x000000 hslColor=0x000000\n"
+            "Q-A.colorLed2 rgbColor=0x00FF00 hslColor=0x000000\n"
+            "Q-B.module luminosity=50 \n"
+            "Q-B.colorLed1 rgbColor=0x000000 hslColor=0x000000\n");
+  Accepted(t, "Q-B", "GET /api/module/luminosity?luminosity=7 HTTP/1.1\r\n\r\n");
+  Accepted(t, "Q-B", "GET /api/colorLed1/hslColor?hslColor=0xC4FF7F HTTP/1.1\r\n\r\n");
+  Accepted(t, "Q-A", "GET /api/module/luminosity?luminosity=100 HTTP/1.1\r\n\r\n");
+  EXPECT_EQ(FileText(path),
+            "Q-A.module luminosity=100\n"
+            "Q-A.colorLed1 rgbColor=0x000000 hslColor=0x000000\n"
+            "Q-A.colorLed2 rgbColor=0x00FF00 hslColor=0x000000\n"
+            "Q-B.module luminosity=7  \n"
+            "Q-B.colorLed1 rgbColor=0x000000 hslColor=0xC4FF7F\n");
+  // A refused write changes nothing.
+  Accepted(t, "Q-A", "GET /api/module/luminosity?luminosity=101 HTTP/1.1\r\n\r\n");
+  EXPECT_NE(FileText(path).find("Q-A.module luminosity=100\n"), std::string::npos);
+  t.FreeAPI();
+  standin::Reset(standin::DefaultConfig());
+  std::remove(path.c_str());
+}
+
+TEST(StandInStateFile, AFileThatCannotBeWrittenLeavesTheDevicesWorking) {
+  standin::Reset(Config("module Q-A leds=1\n"), "",
+                 testing::TempDir() + "no-such-folder/state.txt");
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  for (int i = 0; i < 2; ++i)
+    Accepted(t, "Q-A", "GET /api/colorLed1/rgbColor?rgbColor=0x123456 HTTP/1.1\r\n\r\n");
+  const auto& w = standin::World();
+  EXPECT_EQ(w.Devices()[0].leds[0].rgbColor, 0x123456u);
+  t.FreeAPI();
+  standin::Reset(standin::DefaultConfig());
+}
+
 }  // namespace
 }  // namespace quarn

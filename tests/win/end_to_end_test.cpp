@@ -179,6 +179,41 @@ TEST_F(EndToEnd, LedCountTextAndFrameColoursForEachListLength) {
   }
 }
 
+// The state file, kept open and rewritten in place, ends with each LED's last colour and each
+// module's luminosity as the trace has them.
+TEST_F(EndToEnd, TheStateFileEndsWithTheLastWriteOfEveryLed) {
+  const std::string state = TempPath("state.txt");
+  DeleteFileA(state.c_str());
+  WriteTextFile(devices, kTwoDirectOneBehindAHub);
+  std::string out;
+  ASSERT_EQ(HostProcess::Run("--signal sweep --frames 5 \"" + PluginPath() + "\"",
+                             {{"QUARN_STANDIN_DEVICES", devices},
+                              {"QUARN_STANDIN_TRACE", trace},
+                              {"QUARN_STANDIN_STATE", state}},
+                             out),
+            0)
+      << out;
+  std::map<std::string, std::string> last;  // "SERIAL.function" -> its last hslColor
+  for (const Write& x : Writes(trace)) {
+    if (x.attribute == "hslColor") last[x.device + "." + x.function] = x.value;
+  }
+  ASSERT_EQ(last.size(), 6u) << out;
+  std::vector<std::string> expected = {"QRN-DIRECT1.module luminosity=2  "};
+  for (const char* device : {"QRN-DIRECT1", "QRN-DIRECT2", "QRN-HUB1", "QRN-BEHIND1"}) {
+    if (std::string(device) != "QRN-DIRECT1") {
+      expected.push_back(std::string(device) + (std::string(device) == "QRN-HUB1"
+                                                    ? ".module luminosity=50 "
+                                                    : ".module luminosity=2  "));
+    }
+    for (const auto& [led, hsl] : last) {
+      if (led.compare(0, std::strlen(device) + 1, std::string(device) + ".") != 0) continue;
+      expected.push_back(led + " rgbColor=0x000000 hslColor=" + hsl);
+    }
+  }
+  EXPECT_EQ(ReadLines(state), expected);
+  DeleteFileA(state.c_str());
+}
+
 TEST_F(EndToEnd, FailedRegistrationShowsOneErrorBoxAndDoesNotStart) {
   WriteTextFile(devices, "register-fails USB access denied by policy\n");
   BoxCloser closer;

@@ -1,0 +1,29 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "qapi_standin/output_file.h"
+
+namespace quarn::standin {
+
+OutputFile::~OutputFile() {
+  if (IsOpen()) close(static_cast<int>(handle_));
+}
+
+bool OutputFile::Open(const std::string& path, bool append) {
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  const int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0) return false;
+  handle_ = fd;
+  return true;
+}
+
+bool OutputFile::Append(const char* data, size_t size) {
+  return IsOpen() && write(static_cast<int>(handle_), data, size) == static_cast<ssize_t>(size);
+}
+
+bool OutputFile::WriteAt(int64_t offset, const char* data, size_t size) {
+  return IsOpen() && pwrite(static_cast<int>(handle_), data, size, static_cast<off_t>(offset)) ==
+                         static_cast<ssize_t>(size);
+}
+
+}  // namespace quarn::standin
