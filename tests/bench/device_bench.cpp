@@ -11,11 +11,12 @@
 #include "device/quarn_api.h"
 #include "device/quarn_colorled.h"
 #include "qapi_standin/standin.h"
+#include "timed_table.h"
 
 namespace quarn {
 namespace {
 
-std::vector<TQColorLed*> Start(int devices, int latencyMs) {
+std::vector<TQColorLed*> Start(int devices, int latencyMs, bool timed = false) {
   FreeApi();
   FreeColorLedCache();
   FreeModuleCache();
@@ -29,7 +30,7 @@ std::vector<TQColorLed*> Start(int devices, int latencyMs) {
     config.devices.push_back(d);
   }
   standin::Reset(config);
-  SetNativeApi(standin::Table());
+  SetNativeApi(timed ? bench::TimedTable(standin::Table()) : standin::Table());
   std::string error;
   RegisterHub("usb", error);
   DisableExceptions();
@@ -45,6 +46,29 @@ void BM_SetHslColor(benchmark::State& state) {
   FreeApi();
 }
 BENCHMARK(BM_SetHslColor);
+
+// The same write with every native call timed: how much of it is the stand-in's, how much
+// the device library's own (the timers' own cost taken out).
+void BM_SetHslColorSplit(benchmark::State& state) {
+  const std::vector<TQColorLed*> leds = Start(1, 0, true);
+  const double timer = bench::TimerNanoseconds();
+  bench::NativeTime() = {};
+  const auto start = std::chrono::steady_clock::now();
+  uint32_t colour = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(SetHslColor(leds[0], ++colour & 0xFFFFFF));
+  const double total = static_cast<double>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+          .count());
+  const double n = static_cast<double>(state.iterations());
+  const bench::TimeInNative native = bench::NativeTime();
+  const double calls = static_cast<double>(native.calls) / n;
+  const double inNative = static_cast<double>(native.nanoseconds) / n - calls * timer / 2;
+  state.counters["native_calls"] = calls;
+  state.counters["standin_ns"] = inNative;
+  state.counters["library_ns"] = total / n - calls * timer - inNative;
+  FreeApi();
+}
+BENCHMARK(BM_SetHslColorSplit);
 
 // paced: the player's 33 ms between frames passes, untimed, before each frame, so the
 // previous frame's answers have arrived, as in the plug-in.
