@@ -101,6 +101,7 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
               static_cast<long long>(r.renderTimesTextChanged.Count()));
   std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms\n",
               static_cast<long long>(r.latePeriods), static_cast<long long>(r.periods));
+  std::printf("between renders: %s\n", r.betweenRenders.Text().c_str());
   std::printf("quit time: %s\n", r.quitTimes.Text().c_str());
   if (r.renderAskedToStop) std::printf("render asked to stop\n");
   if (r.window.found) {

@@ -99,7 +99,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
   const ULONGLONG start = GetTickCount64();
   HWND window = nullptr;
   int64_t frames = 0;
-  int64_t lastRenderStart = 0;
+  int64_t lastRenderStart = 0, lastRenderEnd = 0;
   std::string lastTimingText;
   bool going = true;
   while (!g_stop) {
@@ -119,10 +119,12 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
         const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
         if (renderStart - lastRenderStart > (static_cast<int64_t>(delay) + 5) * 1000)
           ++r.latePeriods;
+        r.betweenRenders.Add(renderStart - lastRenderEnd);
       }
       lastRenderStart = renderStart;
       const int32_t result = m->Render(m);
-      const int64_t renderTime = PerformanceCounterMicroseconds() - renderStart;
+      lastRenderEnd = PerformanceCounterMicroseconds();
+      const int64_t renderTime = lastRenderEnd - renderStart;
       (frames == 0 ? r.firstRenderTimes : r.renderTimes).Add(renderTime);
       ++frames;
       ++r.frames;

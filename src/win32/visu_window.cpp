@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "win32/form_layout.h"
+#include "win32/status_bar_cache.h"
 
 namespace quarn {
 
@@ -71,6 +72,7 @@ void TVisuWindow::CreateControls(HWND form) {
   int edges[kPanels] = {kFirstPanelWidth, -1};
   SendMessageA(statusBar_, SB_SETPARTS, kPanels, reinterpret_cast<LPARAM>(edges));
   SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  timingPanelCache_ = std::make_unique<StatusBarCache>(statusBar_, kTimingPanel);
 }
 
 void TVisuWindow::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "visualizer/visualizer.h"
 
 namespace quarn {
+
+class StatusBarCache;
 
 extern const char kVisuWindowCaption[];
 extern const char kVisuWindowClass[];
@@ -47,7 +50,9 @@ class TVisuWindow final : public VisuWindowBase, private VisuView {
   HWND statusBar_ = nullptr;
   std::vector<uint32_t> dib_;  // the bitmap in the DIB's byte order
   static constexpr int32_t kPanels = 2;
-  std::string panelTexts_[kPanels];  // what each status panel shows
+  static constexpr int32_t kTimingPanel = 1;  // its text changes with nearly every frame
+  std::string panelTexts_[kPanels];           // what each status panel shows
+  std::unique_ptr<StatusBarCache> timingPanelCache_;
 };
 
 }  // namespace quarn

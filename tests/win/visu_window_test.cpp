@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "host/screenshot.h"
 #include "host/vis_runner.h"
@@ -27,6 +29,34 @@ void PumpMessages() {
 }
 
 HWND VisWindow() { return FindWindowA("TVisuWindow", "Quarnwick plug-in for WinAmp"); }
+
+// What a window shows now, read from its DC without asking it to repaint first.
+Image ShownPixels(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  Image image;
+  image.width = r.right;
+  image.height = r.bottom;
+  HDC source = GetDC(window);
+  HDC memory = CreateCompatibleDC(source);
+  HBITMAP bitmap = CreateCompatibleBitmap(source, image.width, image.height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, image.width, image.height, source, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+  GetDIBits(memory, bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
+  for (uint32_t& px : image.pixels) px &= 0xFFFFFF;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, source);
+  return image;
+}
 
 class VisuWindowTest : public LoadedPluginTest {
  protected:
@@ -131,6 +161,93 @@ TEST_F(VisuWindowTest, TheTimingTextFollowsTheFrameInterval) {
             "No ColorLed found, connect a Quarn-Color module...");
 }
 
+// The timing panel comes back to texts it showed before from pixels kept then; they must be
+// what the status bar paints for the text now, whatever happened in between.
+class TimingPanelTest : public VisuWindowTest {
+ protected:
+  void SetUp() override {
+    VisuWindowTest::SetUp();
+    ASSERT_EQ(m->Init(m), 0);
+    ASSERT_EQ(m->Render(m), 0);
+    PumpMessages();
+    bar = FindWindowExA(VisWindow(), nullptr, STATUSCLASSNAMEA, nullptr);
+    ASSERT_NE(bar, nullptr);
+  }
+  void Show(const char* text) {
+    SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    UpdateWindow(bar);
+  }
+  // What the bar paints when all of it is painted afresh.
+  Image Repainted() {
+    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    return ShownPixels(bar);
+  }
+  HWND bar = nullptr;
+};
+
+TEST_F(TimingPanelTest, ATextShownAgainLooksAsWhenItWasPaintedFresh) {
+  Show("1ms  / 30Hz");
+  const Image first = ShownPixels(bar);
+  Show("2ms  / 29Hz");
+  const Image other = ShownPixels(bar);
+  ASSERT_NE(first.pixels, other.pixels);
+  for (int i = 0; i < 3; ++i) {
+    Show("1ms  / 30Hz");
+    EXPECT_EQ(ShownPixels(bar).pixels, first.pixels);
+    Show("2ms  / 29Hz");
+    EXPECT_EQ(ShownPixels(bar).pixels, other.pixels);
+  }
+  EXPECT_EQ(Repainted().pixels, other.pixels);
+}
+
+TEST_F(TimingPanelTest, AfterAnIconOrAnotherPanelTextItLooksAsPaintedFresh) {
+  Show("1ms  / 30Hz");
+  Show("2ms  / 29Hz");
+  SendMessageA(bar, SB_SETICON, 1, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_WARNING)));
+  Show("1ms  / 30Hz");
+  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+  SendMessageA(bar, SB_SETICON, 1, 0);
+  SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("3 ColorLeds found"));
+  Show("2ms  / 29Hz");
+  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+}
+
+// A panel that another window covers while it paints is not kept: its copy would hold the
+// other window's pixels.
+TEST_F(TimingPanelTest, ACoveredPanelIsNotKept) {
+  RECT part;
+  SendMessageA(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
+  MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&part), 2);
+  HWND cover = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "",
+                               WS_POPUP | WS_VISIBLE, part.left, part.top, part.right - part.left,
+                               part.bottom - part.top, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(cover, nullptr);
+  PumpMessages();
+  Show("7ms  / 30Hz");
+  DestroyWindow(cover);
+  PumpMessages();
+  Show("2ms  / 29Hz");
+  Show("7ms  / 30Hz");
+  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+}
+
+// More texts than the panel keeps, in turn: each still looks as painted fresh.
+TEST_F(TimingPanelTest, MoreTextsThanItKeeps) {
+  std::vector<Image> fresh;
+  const int texts = 11;
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < texts; ++i) {
+      const std::string text = std::to_string(i) + "ms  / 30Hz";
+      Show(text.c_str());
+      if (round == 0) {
+        fresh.push_back(Repainted());
+      } else {
+        EXPECT_EQ(ShownPixels(bar).pixels, fresh[i].pixels) << text;
+      }
+    }
+  }
+}
+
 TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
   ASSERT_EQ(m->Init(m), 0);
   HWND first = VisWindow();
@@ -155,34 +272,6 @@ TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
   EXPECT_EQ(m->Render(m), 0);
   m->Quit(m);
   EXPECT_EQ(VisWindow(), nullptr);
-}
-
-// What a window shows now, read from its DC without asking it to repaint first.
-Image ShownPixels(HWND window) {
-  RECT r;
-  GetClientRect(window, &r);
-  Image image;
-  image.width = r.right;
-  image.height = r.bottom;
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
-  HBITMAP bitmap = CreateCompatibleBitmap(source, image.width, image.height);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, image.width, image.height, source, 0, 0, SRCCOPY);
-  SelectObject(memory, old);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  GetDIBits(memory, bitmap, 0, image.height, image.pixels.data(), &info, DIB_RGB_COLORS);
-  for (uint32_t& px : image.pixels) px &= 0xFFFFFF;
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
-  return image;
 }
 
 // Every pixel of the image in a shot of the window: the known spectrum's bar colours up to

@@ -1,0 +1,224 @@
+#include "win32/status_bar_cache.h"
+
+#include <commctrl.h>
+
+#include <cstring>
+
+namespace quarn {
+
+namespace {
+
+const char kCacheProperty[] = "QuarnwickStatusBarCache";
+
+BITMAPINFO TopDownInfo(int width, int height) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
+bool Within(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+// Messages that neither change what the bar shows nor how it paints.
+bool ChangesNothing(UINT msg) {
+  switch (msg) {
+    case WM_NCPAINT:
+    case WM_NCHITTEST:
+    case WM_SETCURSOR:
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+    case WM_MOUSELEAVE:
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH:
+    case WM_GETFONT:
+    case WM_GETOBJECT:
+    case WM_PRINT:
+    case WM_PRINTCLIENT:
+    case WM_SHOWWINDOW:
+    case WM_WINDOWPOSCHANGING:
+    case WM_MOVE:
+    case WM_NOTIFYFORMAT:
+    case WM_QUERYUISTATE:
+    case SB_GETTEXTA:
+    case SB_GETTEXTW:
+    case SB_GETTEXTLENGTHA:
+    case SB_GETTEXTLENGTHW:
+    case SB_GETPARTS:
+    case SB_GETRECT:
+    case SB_GETBORDERS:
+    case SB_ISSIMPLE:
+    case SB_GETICON:
+    case SB_GETTIPTEXTA:
+    case SB_GETTIPTEXTW:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+StatusBarCache::StatusBarCache(HWND bar, int panel) : bar_(bar), panel_(panel) {
+  char text[512] = "";
+  if (LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, static_cast<WPARAM>(panel), 0)) < sizeof text) {
+    SendMessageA(bar, SB_GETTEXTA, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(text));
+  }
+  text_ = text;
+  if (SetPropA(bar, kCacheProperty, this)) {
+    original_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Proc)));
+  }
+  if (!original_) RemovePropA(bar, kCacheProperty);
+}
+
+StatusBarCache::~StatusBarCache() { Detach(); }
+
+void StatusBarCache::Detach() {
+  if (bar_ && original_) {
+    SetWindowLongPtrA(bar_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    RemovePropA(bar_, kCacheProperty);
+  }
+  bar_ = nullptr;
+}
+
+LRESULT StatusBarCache::Original(UINT msg, WPARAM wp, LPARAM lp) const {
+  return CallWindowProcA(original_, bar_, msg, wp, lp);
+}
+
+LRESULT CALLBACK StatusBarCache::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = static_cast<StatusBarCache*>(GetPropA(hwnd, kCacheProperty));
+  if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    const WNDPROC original = self->original_;
+    self->Detach();
+    return CallWindowProcA(original, hwnd, msg, wp, lp);
+  }
+  return self->Handle(msg, wp, lp);
+}
+
+LRESULT StatusBarCache::Handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_PAINT:
+      if (wp == 0) return Paint();
+      break;
+    case WM_ERASEBKGND:
+      if (insidePaint_) return 1;  // the paint covers the whole update region
+      break;
+    case SB_SETTEXTA:
+      // The panel's own text, plainly drawn, is the key; anything else may change the look.
+      if (wp == static_cast<WPARAM>(panel_)) {
+        text_ = lp ? reinterpret_cast<const char*>(lp) : "";
+      } else {
+        Clear();
+      }
+      break;
+    default:
+      if (!ChangesNothing(msg)) Clear();
+      break;
+  }
+  return Original(msg, wp, lp);
+}
+
+void StatusBarCache::Clear() {
+  for (Slot& s : slots_) s = Slot{};
+}
+
+LRESULT StatusBarCache::Paint() {
+  RECT part = {}, update = {};
+  Original(SB_GETRECT, static_cast<WPARAM>(panel_), reinterpret_cast<LPARAM>(&part));
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  const bool pending = GetUpdateRect(bar_, &update, FALSE) != FALSE;
+  Slot* hit = nullptr;
+  if (pending && w > 0 && h > 0 && EqualRect(&part, &part_) && Within(update, part)) {
+    for (Slot& s : slots_) {
+      if (s.lastUse && s.text == text_) hit = &s;
+    }
+  }
+  if (!hit) {
+    // The bar paints itself, on screen, as it would without this class; then what it painted
+    // is kept, if all of the panel can be seen.
+    const LRESULT result = Original(WM_PAINT, 0, 0);
+    if (pending && w > 0 && h > 0) Keep(part);
+    return result;
+  }
+  hit->lastUse = ++uses_;
+  PAINTSTRUCT ps;
+  insidePaint_ = true;  // the copy covers the whole update region
+  HDC dc = BeginPaint(bar_, &ps);
+  insidePaint_ = false;
+  if (dc) {
+    const size_t slot = static_cast<size_t>(hit - slots_);
+    const BITMAPINFO info = TopDownInfo(w, h);
+    SetDIBitsToDevice(dc, part.left, part.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0,
+                      0, static_cast<UINT>(h), pixels_.data() + slot * static_cast<size_t>(w) * h,
+                      &info, DIB_RGB_COLORS);
+  }
+  EndPaint(bar_, &ps);
+  return 0;
+}
+
+bool StatusBarCache::Visible(HDC dc, const RECT& part) const {
+  HRGN visible = CreateRectRgn(0, 0, 0, 0);
+  bool whole = false;
+  // The system region is in screen coordinates; another window over the panel, or a hidden
+  // or minimized window, leaves parts of it out.
+  if (visible && GetRandomRgn(dc, visible, SYSRGN) == 1) {
+    POINT origin = {0, 0};
+    ClientToScreen(bar_, &origin);
+    RECT onScreen = part;
+    OffsetRect(&onScreen, origin.x, origin.y);
+    if (HRGN wanted = CreateRectRgnIndirect(&onScreen)) {
+      whole = CombineRgn(wanted, wanted, visible, RGN_DIFF) == NULLREGION;
+      DeleteObject(wanted);
+    }
+  }
+  if (visible) DeleteObject(visible);
+  return whole;
+}
+
+void StatusBarCache::Keep(const RECT& part) {
+  HDC dc = GetDC(bar_);
+  if (!dc) return;
+  const int w = part.right - part.left, h = part.bottom - part.top;
+  HDC memory = Visible(dc, part) ? CreateCompatibleDC(dc) : nullptr;
+  void* bits = nullptr;
+  const BITMAPINFO info = TopDownInfo(w, h);
+  HBITMAP copy = memory ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+  if (copy) {
+    HGDIOBJ old = SelectObject(memory, copy);
+    if (BitBlt(memory, 0, 0, w, h, dc, part.left, part.top, SRCCOPY)) {
+      GdiFlush();
+      const size_t size = static_cast<size_t>(w) * h;
+      if (!EqualRect(&part, &part_) || pixels_.size() != size * kSlots) {
+        Clear();
+        part_ = part;
+        pixels_.assign(size * kSlots, 0);
+      }
+      Slot* slot = &slots_[0];
+      for (Slot& s : slots_) {
+        if (s.lastUse && s.text == text_) {
+          slot = &s;
+          break;
+        }
+        if (s.lastUse < slot->lastUse) slot = &s;
+      }
+      slot->text = text_;
+      slot->lastUse = ++uses_;
+      std::memcpy(pixels_.data() + static_cast<size_t>(slot - slots_) * size, bits,
+                  size * sizeof(uint32_t));
+    }
+    SelectObject(memory, old);
+    DeleteObject(copy);
+  }
+  if (memory) DeleteDC(memory);
+  ReleaseDC(bar_, dc);
+}
+
+}  // namespace quarn
