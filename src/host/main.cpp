@@ -99,8 +99,13 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   std::printf("render time, timing text changed: %s (%lld frames)\n",
               r.renderTimesTextChanged.Text().c_str(),
               static_cast<long long>(r.renderTimesTextChanged.Count()));
-  std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms\n",
+  std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms",
               static_cast<long long>(r.latePeriods), static_cast<long long>(r.periods));
+  if (r.latePeriods > 0) {
+    std::printf(" (frames %lld to %lld of a start)", static_cast<long long>(r.firstLateFrame),
+                static_cast<long long>(r.lastLateFrame));
+  }
+  std::printf("\n");
   std::printf("between renders: %s\n", r.betweenRenders.Text().c_str());
   std::printf("quit time: %s\n", r.quitTimes.Text().c_str());
   if (r.renderAskedToStop) std::printf("render asked to stop\n");

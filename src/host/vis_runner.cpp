@@ -117,8 +117,10 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
       if (frames > 0) {
         ++r.periods;
         const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
-        if (renderStart - lastRenderStart > (static_cast<int64_t>(delay) + 5) * 1000)
-          ++r.latePeriods;
+        if (renderStart - lastRenderStart > (static_cast<int64_t>(delay) + 5) * 1000) {
+          if (++r.latePeriods == 1) r.firstLateFrame = frames;
+          r.lastLateFrame = frames;
+        }
         r.betweenRenders.Add(renderStart - lastRenderEnd);
       }
       lastRenderStart = renderStart;

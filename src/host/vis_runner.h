@@ -69,8 +69,9 @@ struct RunReport {
   DurationStats initTimes, firstRenderTimes, renderTimes, quitTimes;
   // Render after the first, by whether status panel 1 then showed another text than before.
   DurationStats renderTimesTextKept, renderTimesTextChanged;
-  int64_t periods = 0;           // from one Render's start to the next, within a start
-  int64_t latePeriods = 0;       // ... longer than the frame delay + 5 ms
+  int64_t periods = 0;      // from one Render's start to the next, within a start
+  int64_t latePeriods = 0;  // ... longer than the frame delay + 5 ms
+  int64_t firstLateFrame = 0, lastLateFrame = 0;  // the Render (counted from 0) that came late
   DurationStats betweenRenders;  // from one Render's end to the next one's start: the host's sleep
   std::vector<std::pair<std::string, ResourceCounts>> resources;  // when, what
   bool screenshotSaved = false;

@@ -86,6 +86,7 @@ void StatusBarCache::Detach() {
     RemovePropA(bar_, kCacheProperty);
   }
   bar_ = nullptr;
+  ReleaseCopyBitmap();
 }
 
 LRESULT StatusBarCache::Original(UINT msg, WPARAM wp, LPARAM lp) const {
@@ -183,41 +184,60 @@ bool StatusBarCache::Visible(HDC dc, const RECT& part) const {
   return whole;
 }
 
+bool StatusBarCache::EnsureCopyBitmap(HDC dc, int w, int h) {
+  if (copyDc_ && copyWidth_ == w && copyHeight_ == h) return true;
+  ReleaseCopyBitmap();
+  copyDc_ = CreateCompatibleDC(dc);
+  const BITMAPINFO info = TopDownInfo(w, h);
+  copyBitmap_ =
+      copyDc_ ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &copyBits_, nullptr, 0) : nullptr;
+  if (!copyBitmap_) {
+    ReleaseCopyBitmap();
+    return false;
+  }
+  copyOld_ = SelectObject(copyDc_, copyBitmap_);
+  copyWidth_ = w;
+  copyHeight_ = h;
+  return true;
+}
+
+void StatusBarCache::ReleaseCopyBitmap() {
+  if (copyDc_ && copyOld_) SelectObject(copyDc_, copyOld_);
+  if (copyBitmap_) DeleteObject(copyBitmap_);
+  if (copyDc_) DeleteDC(copyDc_);
+  copyDc_ = nullptr;
+  copyBitmap_ = nullptr;
+  copyOld_ = nullptr;
+  copyBits_ = nullptr;
+  copyWidth_ = copyHeight_ = 0;
+}
+
 void StatusBarCache::Keep(const RECT& part) {
   HDC dc = GetDC(bar_);
   if (!dc) return;
   const int w = part.right - part.left, h = part.bottom - part.top;
-  HDC memory = Visible(dc, part) ? CreateCompatibleDC(dc) : nullptr;
-  void* bits = nullptr;
-  const BITMAPINFO info = TopDownInfo(w, h);
-  HBITMAP copy = memory ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-  if (copy) {
-    HGDIOBJ old = SelectObject(memory, copy);
-    if (BitBlt(memory, 0, 0, w, h, dc, part.left, part.top, SRCCOPY)) {
-      GdiFlush();
-      const size_t size = static_cast<size_t>(w) * h;
-      if (!EqualRect(&part, &part_) || pixels_.size() != size * kSlots) {
-        Clear();
-        part_ = part;
-        pixels_.assign(size * kSlots, 0);
-      }
-      Slot* slot = &slots_[0];
-      for (Slot& s : slots_) {
-        if (s.lastUse && s.text == text_) {
-          slot = &s;
-          break;
-        }
-        if (s.lastUse < slot->lastUse) slot = &s;
-      }
-      slot->text = text_;
-      slot->lastUse = ++uses_;
-      std::memcpy(pixels_.data() + static_cast<size_t>(slot - slots_) * size, bits,
-                  size * sizeof(uint32_t));
+  if (Visible(dc, part) && EnsureCopyBitmap(dc, w, h) &&
+      BitBlt(copyDc_, 0, 0, w, h, dc, part.left, part.top, SRCCOPY)) {
+    GdiFlush();
+    const size_t size = static_cast<size_t>(w) * h;
+    if (!EqualRect(&part, &part_) || pixels_.size() != size * kSlots) {
+      Clear();
+      part_ = part;
+      pixels_.assign(size * kSlots, 0);
     }
-    SelectObject(memory, old);
-    DeleteObject(copy);
+    Slot* slot = &slots_[0];
+    for (Slot& s : slots_) {
+      if (s.lastUse && s.text == text_) {
+        slot = &s;
+        break;
+      }
+      if (s.lastUse < slot->lastUse) slot = &s;
+    }
+    slot->text = text_;
+    slot->lastUse = ++uses_;
+    std::memcpy(pixels_.data() + static_cast<size_t>(slot - slots_) * size, copyBits_,
+                size * sizeof(uint32_t));
   }
-  if (memory) DeleteDC(memory);
   ReleaseDC(bar_, dc);
 }
 

@@ -23,7 +23,7 @@ class StatusBarCache {
   StatusBarCache(const StatusBarCache&) = delete;
   StatusBarCache& operator=(const StatusBarCache&) = delete;
 
-  static constexpr int kSlots = 8;  // texts kept; the least recently shown one goes first
+  static constexpr int kSlots = 16;  // texts kept (10 KB each); the least recently shown goes first
 
  private:
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -31,6 +31,8 @@ class StatusBarCache {
   LRESULT Paint();
   bool Visible(HDC dc, const RECT& part) const;
   void Keep(const RECT& part);
+  bool EnsureCopyBitmap(HDC dc, int w, int h);
+  void ReleaseCopyBitmap();
   void Clear();
   void Detach();
   LRESULT Original(UINT msg, WPARAM wp, LPARAM lp) const;
@@ -49,6 +51,12 @@ class StatusBarCache {
   std::vector<uint32_t> pixels_;  // kSlots images of the panel, allocated once per size
   Slot slots_[kSlots];
   uint64_t uses_ = 0;
+  // Where a panel is copied from the screen; kept while the bar lives.
+  HDC copyDc_ = nullptr;
+  HBITMAP copyBitmap_ = nullptr;
+  HGDIOBJ copyOld_ = nullptr;
+  void* copyBits_ = nullptr;
+  int copyWidth_ = 0, copyHeight_ = 0;
 };
 
 }  // namespace quarn
