@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 namespace quarn::standin {
 
@@ -84,10 +86,19 @@ std::string Hex6(uint32_t v) {
   return t;
 }
 
+// The parts one after the other into one buffer: a request's answer and trace line are built
+// with one allocation rather than one per part.
+void AppendAll(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (std::string_view p : parts) out.append(p.data(), p.size());
+}
+
 std::string Response(int status, const char* reason, const std::string& body) {
-  return "HTTP/1.1 " + std::to_string(status) + " " + reason +
-         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-         "\r\nConnection: close\r\n\r\n" + body;
+  std::string out;
+  out.reserve(96 + body.size());
+  AppendAll(out, {"HTTP/1.1 ", std::to_string(status), " ", reason,
+                  "\r\nContent-Type: application/json\r\nContent-Length: ",
+                  std::to_string(body.size()), "\r\nConnection: close\r\n\r\n", body});
+  return out;
 }
 
 std::string ErrorBody(const std::string& message) {
@@ -278,58 +289,60 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
 
 SimRequest ParseRequest(const std::string& text) {
   SimRequest r;
-  const size_t end = text.find("\r\n");
-  if (end == std::string::npos) return r.error = "no request line", r;
-  if (text.size() < 4 || text.compare(text.size() - 4, 4, "\r\n\r\n") != 0) {
+  const std::string_view all(text);
+  const size_t end = all.find("\r\n");
+  if (end == std::string_view::npos) return r.error = "no request line", r;
+  if (all.size() < 4 || all.substr(all.size() - 4) != "\r\n\r\n") {
     return r.error = "request does not end with an empty line", r;
   }
-  for (size_t p = end + 2; p + 2 < text.size();) {
-    const size_t e = text.find("\r\n", p);
-    const size_t colon = text.find(':', p);
+  for (size_t p = end + 2; p + 2 < all.size();) {
+    const size_t e = all.find("\r\n", p);
+    const size_t colon = all.find(':', p);
     if (colon > e || colon == p) return r.error = "malformed header line", r;
     p = e + 2;
   }
-  const std::string line = text.substr(0, end);
-  const std::string suffix = " HTTP/1.1";
-  if (line.compare(0, 4, "GET ") != 0) return r.error = "only GET is served", r;
-  if (line.size() < 4 + suffix.size() ||
-      line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) {
+  const std::string_view line = all.substr(0, end);
+  constexpr std::string_view suffix = " HTTP/1.1";
+  if (line.substr(0, 4) != "GET ") return r.error = "only GET is served", r;
+  if (line.size() < 4 + suffix.size() || line.substr(line.size() - suffix.size()) != suffix) {
     return r.error = "request line does not end in HTTP/1.1", r;
   }
-  std::string target = line.substr(4, line.size() - 4 - suffix.size());
-  if (target.find(' ') != std::string::npos) return r.error = "blank in the request target", r;
-  const std::string bySerial = "/bySerial/";
-  if (target.compare(0, bySerial.size(), bySerial) == 0) {
+  std::string_view target = line.substr(4, line.size() - 4 - suffix.size());
+  if (target.find(' ') != std::string_view::npos) return r.error = "blank in the request target", r;
+  constexpr std::string_view bySerial = "/bySerial/";
+  if (target.substr(0, bySerial.size()) == bySerial) {
     const size_t slash = target.find('/', bySerial.size());
-    if (slash == std::string::npos) return r.error = "no path after the serial number", r;
-    r.bySerial = target.substr(bySerial.size(), slash - bySerial.size());
+    if (slash == std::string_view::npos) return r.error = "no path after the serial number", r;
+    r.bySerial = std::string(target.substr(bySerial.size(), slash - bySerial.size()));
     if (!ValidSerial(r.bySerial)) return r.error = "bad serial number in the path", r;
     target = target.substr(slash);
   }
-  const std::string api = "/api/";
-  if (target.compare(0, api.size(), api) != 0) return r.error = "path does not start with /api/", r;
+  constexpr std::string_view api = "/api/";
+  if (target.substr(0, api.size()) != api) return r.error = "path does not start with /api/", r;
   const size_t idEnd = target.find('/', api.size());
-  if (idEnd == std::string::npos) return r.error = "no '/' after the function identifier", r;
-  r.functionId = target.substr(api.size(), idEnd - api.size());
+  if (idEnd == std::string_view::npos) return r.error = "no '/' after the function identifier", r;
+  r.functionId = std::string(target.substr(api.size(), idEnd - api.size()));
   if (r.functionId.empty()) return r.error = "empty function identifier", r;
   // The native library names functions in 20 characters at most.
   if (r.functionId.size() > 20) return r.error = "function identifier longer than 20 characters", r;
   for (char c : r.functionId) {
     if (!IsAlnum(c)) return r.error = "bad function identifier", r;
   }
-  const std::string rest = target.substr(idEnd + 1);
+  const std::string_view rest = target.substr(idEnd + 1);
   if (!rest.empty()) {
     const size_t q = rest.find('?');
-    if (q == std::string::npos) return r.error = "no query after the attribute", r;
-    r.attribute = rest.substr(0, q);
-    const std::string query = rest.substr(q + 1);
-    if (r.attribute.empty() || query.compare(0, r.attribute.size() + 1, r.attribute + "=") != 0) {
+    if (q == std::string_view::npos) return r.error = "no query after the attribute", r;
+    r.attribute = std::string(rest.substr(0, q));
+    const std::string_view query = rest.substr(q + 1);
+    const size_t n = r.attribute.size();
+    if (n == 0 || query.size() < n + 1 || query.substr(0, n) != r.attribute || query[n] != '=') {
       return r.error = "query does not name the attribute of the path", r;
     }
     for (char c : r.attribute) {
       if (!IsAlnum(c)) return r.error = "bad attribute name", r;
     }
-    const std::string raw = query.substr(r.attribute.size() + 1);
+    const std::string_view raw = query.substr(n + 1);
+    r.value.reserve(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '%') {
         const int hi = i + 2 < raw.size() ? HexDigit(raw[i + 1]) : -1;
@@ -381,12 +394,15 @@ int SimWorld::FindDevice(const std::string& serial) const {
 }
 
 std::string SimWorld::LedJson(const SimLed& led) {
-  return "{\"logicalName\":\"\",\"advertisedValue\":\"" + Hex6(led.rgbColor) +
-         "\",\"rgbColor\":" + std::to_string(led.rgbColor) +
-         ",\"hslColor\":" + std::to_string(led.hslColor) +
-         ",\"rgbMove\":{\"moving\":0,\"target\":" + std::to_string(led.rgbColor) +
-         ",\"ms\":0},\"hslMove\":{\"moving\":0,\"target\":" + std::to_string(led.hslColor) +
-         ",\"ms\":0},\"rgbColorAtPowerOn\":0}";
+  const std::string rgb = std::to_string(led.rgbColor), hsl = std::to_string(led.hslColor);
+  std::string json;
+  json.reserve(224);
+  AppendAll(json, {"{\"logicalName\":\"\",\"advertisedValue\":\"", Hex6(led.rgbColor),
+                   "\",\"rgbColor\":", rgb, ",\"hslColor\":", hsl,
+                   ",\"rgbMove\":{\"moving\":0,\"target\":", rgb,
+                   ",\"ms\":0},\"hslMove\":{\"moving\":0,\"target\":", hsl,
+                   ",\"ms\":0},\"rgbColorAtPowerOn\":0}"});
+  return json;
 }
 
 std::string SimWorld::ModuleJson(const SimDevice& d) const {
@@ -404,10 +420,12 @@ std::string SimWorld::ModuleJson(const SimDevice& d) const {
 SimAnswer SimWorld::Handle(const std::string& root, const std::string& text,
                            std::string& traceLine) {
   const SimRequest r = ParseRequest(text);
-  const std::string requestLine = text.substr(0, text.find("\r\n"));
-  traceLine = "root=" + root;
+  const std::string_view requestLine = std::string_view(text).substr(0, text.find("\r\n"));
+  traceLine.clear();
+  traceLine.reserve(192);
+  AppendAll(traceLine, {"root=", root});
   if (!r.valid) {
-    traceLine += " status=400 error=\"" + r.error + "\" request=\"" + requestLine + "\"";
+    AppendAll(traceLine, {" status=400 error=\"", r.error, "\" request=\"", requestLine, "\""});
     return {400, -1, Response(400, "Bad Request", ErrorBody(r.error))};
   }
   const std::string serial = r.bySerial.empty() ? root : r.bySerial;
@@ -417,14 +435,14 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text,
       (r.bySerial.empty() ? Device(index).hub.empty()
                           : EqualNoCase(Device(index).hub, root) || EqualNoCase(serial, root));
   if (!reachable) {
-    traceLine += " device=" + serial + " status=404 error=\"no such device\" request=\"" +
-                 requestLine + "\"";
+    AppendAll(traceLine, {" device=", serial, " status=404 error=\"no such device\" request=\"",
+                          requestLine, "\""});
     return {404, -1, Response(404, "Not Found", ErrorBody("no such device"))};
   }
   SimDevice& d = Device(index);
   SimAnswer answer;
   answer.device = index;
-  traceLine += " device=" + d.serial + " function=" + r.functionId;
+  AppendAll(traceLine, {" device=", d.serial, " function=", r.functionId});
   std::string body, problem;
   if (r.functionId == "module") {
     int32_t v = 0;
@@ -461,9 +479,9 @@ SimAnswer SimWorld::Handle(const std::string& root, const std::string& text,
     }
     body = LedJson(*led);
   }
-  if (!r.attribute.empty()) traceLine += " attribute=" + r.attribute + " value=" + r.value;
+  if (!r.attribute.empty()) AppendAll(traceLine, {" attribute=", r.attribute, " value=", r.value});
   if (!problem.empty()) {
-    traceLine += " status=400 error=\"" + problem + "\"";
+    AppendAll(traceLine, {" status=400 error=\"", problem, "\""});
     answer.status = 400;
     answer.bytes = Response(400, "Bad Request", ErrorBody(problem));
     return answer;

@@ -46,6 +46,7 @@ struct State {
   uint32_t nextRequest = 1;
   std::string tracePath, statePath;
   OutputFile traceFile;
+  std::string traceLine;    // the request being answered, kept for its capacity
   std::string traceBuffer;  // the line being written, kept for its capacity
   std::unique_ptr<StateFile> stateFile;
   bool keepTrace = false;  // in memory too, for tests
@@ -208,17 +209,18 @@ std::vector<ViewModule> Snapshot() {
 
 void Receive(State& s, OpenRequest& r) {
   r.complete = true;
-  std::string traceLine;
+  std::string& traceLine = s.traceLine;
   const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
-  const SimAnswer a = s.world->Handle(root.serial, r.written, traceLine);
-  r.answer = a.bytes;
+  SimAnswer a = s.world->Handle(root.serial, r.written, traceLine);
+  r.answer = std::move(a.bytes);
   const size_t index = static_cast<size_t>(a.device >= 0 ? a.device : r.root);
   const SimDevice& answering = s.world->Devices()[index];
   const int32_t n = ++s.requestsAnswered[index];
   r.readableAt = NowMs() + answering.latencyMs;
   r.neverEnds = answering.neverEnds || (n >= answering.silentFrom && n <= answering.silentTo);
   r.endless = answering.endlessFrom > 0 && n >= answering.endlessFrom;
-  Trace(s, "t=" + std::to_string(NowMs()) + " " + traceLine);
+  traceLine.insert(0, "t=" + std::to_string(NowMs()) + " ");
+  Trace(s, traceLine);
   if (a.status == 200 && !s.statePath.empty()) {
     if (!s.stateFile) s.stateFile = std::make_unique<StateFile>(s.statePath);
     s.stateFile->Update(s.world->Devices(), index);

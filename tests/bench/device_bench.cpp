@@ -47,6 +47,32 @@ void BM_SetHslColor(benchmark::State& state) {
 }
 BENCHMARK(BM_SetHslColor);
 
+// One colour request straight to the stand-in's table (open, write, close), to one device
+// of many in turn: what a request costs the stand-in as the number of devices grows.
+void BM_StandInRequest(benchmark::State& state) {
+  const int devices = static_cast<int>(state.range(0));
+  Start(devices, 0);
+  FreeApi();  // the table alone from here on
+  const QApiTable t = standin::Table();
+  char e[257] = "";
+  t.RegisterHub("usb", e);
+  std::vector<std::string> serials;
+  for (int i = 0; i < devices; ++i) serials.push_back("BENCH-" + std::to_string(i));
+  const std::string request = "GET /api/colorLed1/hslColor?hslColor=0xC4FF7F HTTP/1.1\r\n\r\n";
+  size_t next = 0;
+  for (auto _ : state) {
+    QRequestHandle h;
+    t.RequestOpen(&h, serials[next].c_str(), e);
+    benchmark::DoNotOptimize(
+        t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e));
+    t.RequestClose(&h, e);
+    // A stride through the devices, so each request finds another one than the last.
+    next = (next + 7919) % serials.size();
+  }
+  t.FreeAPI();
+}
+BENCHMARK(BM_StandInRequest)->Arg(1)->Arg(16)->Arg(256)->Arg(4096)->ArgName("devices");
+
 // The same write with every native call timed: how much of it is the stand-in's, how much
 // the device library's own (the timers' own cost taken out).
 void BM_SetHslColorSplit(benchmark::State& state) {
