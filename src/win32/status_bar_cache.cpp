@@ -113,11 +113,15 @@ LRESULT StatusBarCache::Handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (insidePaint_) return 1;  // the paint covers the whole update region
       break;
     case SB_SETTEXTA:
-      // The panel's own text, plainly drawn, is the key; anything else may change the look.
-      if (wp == static_cast<WPARAM>(panel_)) {
+    case SB_SETTEXTW:
+      // The panel's own text, plainly drawn and in 8 bits, is the key. Anything else may
+      // change the look, and a text of the panel's that is not known cannot be a key.
+      if (msg == SB_SETTEXTA && wp == static_cast<WPARAM>(panel_)) {
         text_ = lp ? reinterpret_cast<const char*>(lp) : "";
+        textKnown_ = true;
       } else {
         Clear();
+        if (LOBYTE(wp) == panel_) textKnown_ = false;
       }
       break;
     default:
@@ -137,7 +141,7 @@ LRESULT StatusBarCache::Paint() {
   const int w = part.right - part.left, h = part.bottom - part.top;
   const bool pending = GetUpdateRect(bar_, &update, FALSE) != FALSE;
   Slot* hit = nullptr;
-  if (pending && w > 0 && h > 0 && EqualRect(&part, &part_) && Within(update, part)) {
+  if (pending && textKnown_ && w > 0 && h > 0 && EqualRect(&part, &part_) && Within(update, part)) {
     for (Slot& s : slots_) {
       if (s.lastUse && s.text == text_) hit = &s;
     }
@@ -146,7 +150,7 @@ LRESULT StatusBarCache::Paint() {
     // The bar paints itself, on screen, as it would without this class; then what it painted
     // is kept, if all of the panel can be seen.
     const LRESULT result = Original(WM_PAINT, 0, 0);
-    if (pending && w > 0 && h > 0) Keep(part);
+    if (pending && textKnown_ && w > 0 && h > 0) Keep(part);
     return result;
   }
   hit->lastUse = ++uses_;

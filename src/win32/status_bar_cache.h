@@ -45,7 +45,8 @@ class StatusBarCache {
   HWND bar_;
   int panel_;
   WNDPROC original_ = nullptr;
-  std::string text_;  // what the panel shows, as the bar was last told
+  std::string text_;       // what the panel shows, as the bar was last told
+  bool textKnown_ = true;  // false once another text reached the panel another way
   bool insidePaint_ = false;
   RECT part_ = {};                // the panel's rectangle when the slots were filled
   std::vector<uint32_t> pixels_;  // kSlots images of the panel, allocated once per size

@@ -177,6 +177,11 @@ class TimingPanelTest : public VisuWindowTest {
     SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     UpdateWindow(bar);
   }
+  // What the bar shows now is what it paints when all of it is painted afresh.
+  void ExpectAsRepainted() {
+    const Image shown = ShownPixels(bar);
+    EXPECT_EQ(shown.pixels, Repainted().pixels);
+  }
   // What the bar paints when all of it is painted afresh.
   Image Repainted() {
     RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -205,11 +210,37 @@ TEST_F(TimingPanelTest, AfterAnIconOrAnotherPanelTextItLooksAsPaintedFresh) {
   Show("2ms  / 29Hz");
   SendMessageA(bar, SB_SETICON, 1, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_WARNING)));
   Show("1ms  / 30Hz");
-  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+  ExpectAsRepainted();
   SendMessageA(bar, SB_SETICON, 1, 0);
   SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("3 ColorLeds found"));
   Show("2ms  / 29Hz");
-  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+  ExpectAsRepainted();
+}
+
+// A text the window did not send itself (here in UTF-16) is painted, never mistaken for the
+// one it replaced.
+TEST_F(TimingPanelTest, ATextFromElsewhereIsNotKeptUnderTheOldOne) {
+  Show("1ms  / 30Hz");
+  SendMessageW(bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L"9ms  / 99Hz"));
+  UpdateWindow(bar);
+  Show("2ms  / 29Hz");
+  Show("1ms  / 30Hz");
+  ExpectAsRepainted();
+}
+
+// A paint of more than the panel, as after the window was uncovered, paints all of it.
+TEST_F(TimingPanelTest, ABarPaintedWholeIsPaintedWhole) {
+  Show("1ms  / 30Hz");
+  Show("2ms  / 29Hz");
+  Show("1ms  / 30Hz");
+  const Image fresh = ShownPixels(bar);
+  HDC dc = GetDC(bar);
+  RECT all;
+  GetClientRect(bar, &all);
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));  // what was lost
+  ReleaseDC(bar, dc);
+  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  EXPECT_EQ(ShownPixels(bar).pixels, fresh.pixels);
 }
 
 // A panel that another window covers while it paints is not kept: its copy would hold the
@@ -228,7 +259,7 @@ TEST_F(TimingPanelTest, ACoveredPanelIsNotKept) {
   PumpMessages();
   Show("2ms  / 29Hz");
   Show("7ms  / 30Hz");
-  EXPECT_EQ(ShownPixels(bar).pixels, Repainted().pixels);
+  ExpectAsRepainted();
 }
 
 // More texts than the panel keeps, in turn: each still looks as painted fresh.
