@@ -113,6 +113,9 @@ void __cdecl Quit(VisModule*) {
     if (brush) DeleteObject(brush);
     brush = nullptr;
   }
+  // A later load of the DLL may sit elsewhere: its classes must not point in here.
+  UnregisterClassA("PlainDisplay", g_instance);
+  UnregisterClassA("PlainForm", g_instance);
 }
 
 char g_moduleDescription[] = "Plain drawing";
