@@ -18,6 +18,7 @@ class OutputFile {
   // Append: every write goes to the end, after what the file held. Otherwise the file is
   // emptied and written at the offsets given.
   bool Open(const std::string& path, bool append);
+  void Close();
   bool IsOpen() const { return handle_ != kClosed; }
   bool Append(const char* data, size_t size);
   bool WriteAt(int64_t offset, const char* data, size_t size);

@@ -5,11 +5,15 @@
 
 namespace quarn::standin {
 
-OutputFile::~OutputFile() {
+void OutputFile::Close() {
   if (IsOpen()) close(static_cast<int>(handle_));
+  handle_ = kClosed;
 }
 
+OutputFile::~OutputFile() { Close(); }
+
 bool OutputFile::Open(const std::string& path, bool append) {
+  Close();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   const int fd = open(path.c_str(), flags, 0644);
   if (fd < 0) return false;

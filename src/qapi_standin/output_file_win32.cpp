@@ -8,11 +8,15 @@ namespace {
 HANDLE Handle(intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 }  // namespace
 
-OutputFile::~OutputFile() {
+void OutputFile::Close() {
   if (IsOpen()) CloseHandle(Handle(handle_));
+  handle_ = kClosed;
 }
 
+OutputFile::~OutputFile() { Close(); }
+
 bool OutputFile::Open(const std::string& path, bool append) {
+  Close();
   // FILE_APPEND_DATA alone: the system puts every write at the end, with no seek of ours.
   const HANDLE h =
       CreateFileA(path.c_str(), append ? FILE_APPEND_DATA : GENERIC_WRITE,

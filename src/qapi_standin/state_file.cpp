@@ -19,7 +19,8 @@ std::string DeviceStateLines(const SimDevice& device) {
 }
 
 void StateFile::WriteAll(const std::vector<SimDevice>& devices) {
-  if (!file_.IsOpen() && !file_.Open(path_, false)) {
+  file_.Close();  // opened afresh, so nothing of an earlier, longer content stays behind
+  if (!file_.Open(path_, false)) {
     failed_ = true;
     return;
   }

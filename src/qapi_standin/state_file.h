@@ -2,6 +2,7 @@
 // each and each line of a fixed width, so an accepted write rewrites only its own device's
 // lines, in place, in a file that stays open.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,8 @@ class StateFile {
 
   std::string path_;
   OutputFile file_;
-  bool failed_ = false;        // the file cannot be written: the stand-in goes on without it
-  std::vector<long> offsets_;  // device index -> where its lines start; one more: the end
+  bool failed_ = false;           // the file cannot be written: the stand-in goes on without it
+  std::vector<int64_t> offsets_;  // device index -> where its lines start; one more: the end
   std::string lines_;
 };
 
