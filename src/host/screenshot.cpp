@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "win32/top_down_bitmap.h"
+
 namespace quarn {
 
 namespace {
@@ -51,13 +53,7 @@ bool Factory(ComPtr<IWICImagingFactory>& factory, std::string& error) {
 }  // namespace
 
 HBITMAP CreatePictureBitmap(HDC dc, int width, int height, uint32_t** pixels) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;  // top row first
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   *pixels = static_cast<uint32_t*>(bits);

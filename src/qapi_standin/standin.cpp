@@ -181,13 +181,15 @@ std::vector<int32_t> FunctionsOfClass(State& s, const std::string& cls) {
   return out;
 }
 
-// The trace file stays open; each line goes to the system as it is written, so nothing is lost
-// if the process ends.
+// A line stamped with the time, built only when someone reads the trace. The file stays
+// open; each line goes to the system as it is written, so nothing is lost if the process ends.
 void Trace(State& s, const std::string& line) {
-  if (s.keepTrace) s.trace.push_back(line);
+  if (!s.keepTrace && s.tracePath.empty()) return;
+  s.traceBuffer.assign("t=").append(std::to_string(NowMs())).append(1, ' ').append(line);
+  if (s.keepTrace) s.trace.push_back(s.traceBuffer);
   if (s.tracePath.empty()) return;
   if (!s.traceFile.IsOpen() && !s.traceFile.Open(s.tracePath, true)) return;
-  s.traceBuffer.assign(line).push_back('\n');
+  s.traceBuffer.push_back('\n');
   s.traceFile.Append(s.traceBuffer.data(), s.traceBuffer.size());
 }
 
@@ -219,7 +221,6 @@ void Receive(State& s, OpenRequest& r) {
   r.readableAt = NowMs() + answering.latencyMs;
   r.neverEnds = answering.neverEnds || (n >= answering.silentFrom && n <= answering.silentTo);
   r.endless = answering.endlessFrom > 0 && n >= answering.endlessFrom;
-  traceLine.insert(0, "t=" + std::to_string(NowMs()) + " ");
   Trace(s, traceLine);
   if (a.status == 200 && !s.statePath.empty()) {
     if (!s.stateFile) s.stateFile = std::make_unique<StateFile>(s.statePath);
@@ -371,8 +372,7 @@ int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path
       return Fail(errmsg, kInvalidArgument, "path buffer too small");
     WriteText(path, static_cast<size_t>(pathSize), sub);
   }
-  Trace(s, "t=" + std::to_string(NowMs()) + " query=path device=" + dev.serial +
-               (path ? " path=" + sub : " size"));
+  Trace(s, "query=path device=" + dev.serial + (path ? " path=" + sub : " size"));
   return kOk;
 }
 

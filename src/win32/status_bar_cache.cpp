@@ -4,22 +4,13 @@
 
 #include <cstring>
 
+#include "win32/top_down_bitmap.h"
+
 namespace quarn {
 
 namespace {
 
 const char kCacheProperty[] = "QuarnwickStatusBarCache";
-
-BITMAPINFO TopDownInfo(int width, int height) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
 
 bool Within(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
@@ -131,6 +122,13 @@ LRESULT StatusBarCache::Handle(UINT msg, WPARAM wp, LPARAM lp) {
   return Original(msg, wp, lp);
 }
 
+StatusBarCache::Slot* StatusBarCache::Find(const std::string& text) {
+  for (Slot& s : slots_) {
+    if (s.lastUse && s.text == text) return &s;
+  }
+  return nullptr;
+}
+
 void StatusBarCache::Clear() {
   for (Slot& s : slots_) s = Slot{};
 }
@@ -140,12 +138,10 @@ LRESULT StatusBarCache::Paint() {
   Original(SB_GETRECT, static_cast<WPARAM>(panel_), reinterpret_cast<LPARAM>(&part));
   const int w = part.right - part.left, h = part.bottom - part.top;
   const bool pending = GetUpdateRect(bar_, &update, FALSE) != FALSE;
-  Slot* hit = nullptr;
-  if (pending && textKnown_ && w > 0 && h > 0 && EqualRect(&part, &part_) && Within(update, part)) {
-    for (Slot& s : slots_) {
-      if (s.lastUse && s.text == text_) hit = &s;
-    }
-  }
+  Slot* hit =
+      pending && textKnown_ && w > 0 && h > 0 && EqualRect(&part, &part_) && Within(update, part)
+          ? Find(text_)
+          : nullptr;
   if (!hit) {
     // The bar paints itself, on screen, as it would without this class; then what it painted
     // is kept, if all of the panel can be seen.
@@ -160,7 +156,7 @@ LRESULT StatusBarCache::Paint() {
   insidePaint_ = false;
   if (dc) {
     const size_t slot = static_cast<size_t>(hit - slots_);
-    const BITMAPINFO info = TopDownInfo(w, h);
+    const BITMAPINFO info = TopDownBitmapInfo(w, h);
     SetDIBitsToDevice(dc, part.left, part.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0,
                       0, static_cast<UINT>(h), pixels_.data() + slot * static_cast<size_t>(w) * h,
                       &info, DIB_RGB_COLORS);
@@ -192,7 +188,7 @@ bool StatusBarCache::EnsureCopyBitmap(HDC dc, int w, int h) {
   if (copyDc_ && copyWidth_ == w && copyHeight_ == h) return true;
   ReleaseCopyBitmap();
   copyDc_ = CreateCompatibleDC(dc);
-  const BITMAPINFO info = TopDownInfo(w, h);
+  const BITMAPINFO info = TopDownBitmapInfo(w, h);
   copyBitmap_ =
       copyDc_ ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &copyBits_, nullptr, 0) : nullptr;
   if (!copyBitmap_) {
@@ -229,13 +225,12 @@ void StatusBarCache::Keep(const RECT& part) {
       part_ = part;
       pixels_.assign(size * kSlots, 0);
     }
-    Slot* slot = &slots_[0];
-    for (Slot& s : slots_) {
-      if (s.lastUse && s.text == text_) {
-        slot = &s;
-        break;
+    Slot* slot = Find(text_);
+    if (!slot) {
+      slot = &slots_[0];  // the least recently shown, an empty one first
+      for (Slot& s : slots_) {
+        if (s.lastUse < slot->lastUse) slot = &s;
       }
-      if (s.lastUse < slot->lastUse) slot = &s;
     }
     slot->text = text_;
     slot->lastUse = ++uses_;

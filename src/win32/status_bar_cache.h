@@ -41,6 +41,7 @@ class StatusBarCache {
     std::string text;
     uint64_t lastUse = 0;  // 0: empty
   };
+  Slot* Find(const std::string& text);  // the slot that holds the text, or null
 
   HWND bar_;
   int panel_;

@@ -6,6 +6,7 @@
 
 #include "win32/form_layout.h"
 #include "win32/status_bar_cache.h"
+#include "win32/top_down_bitmap.h"
 
 namespace quarn {
 
@@ -125,13 +126,7 @@ void TVisuWindow::PaintDisplay(HDC dc) {
   if (w > 0 && h > 0) {
     dib_.resize(bitmap.Pixels().size());
     for (size_t i = 0; i < dib_.size(); ++i) dib_[i] = ScreenColourToRgb(bitmap.Pixels()[i]);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(w, h);
     SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, dib_.data(), &info, DIB_RGB_COLORS);
   }
   // Whatever the bitmap does not cover shows the form's colour.

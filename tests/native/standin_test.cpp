@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "device/quarn_api.h"
@@ -475,6 +476,8 @@ TEST(StandInTrace, EachLineIsInTheFileAsSoonAsTheRequestArrives) {
   std::string line;
   ASSERT_TRUE(std::getline(in, line));
   EXPECT_NE(line.find("attribute=rgbColor value=0x00FF00 status=200"), std::string::npos) << line;
+  // Stamped with the stand-in's time in milliseconds, as the LED timeline reads it.
+  EXPECT_TRUE(std::regex_match(line, std::regex("t=[0-9]+ root=QRNCOLR1-0000A .*"))) << line;
   t.RequestClose(&h, nullptr);
   t.FreeAPI();
   standin::Reset(standin::DefaultConfig());
