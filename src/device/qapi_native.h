@@ -63,6 +63,18 @@ QAPI_FUNCTIONS(QAPI_TYPEDEF)
 
 namespace quarn {
 
+// Status codes: a negative result is a failure, anything else success. The stand-in gives
+// the native library's failures; the device library also gives kStatusNotInitialized (no
+// library loaded), kStatusDeviceBusy, kStatusTimeout and kStatusIoError for its own.
+constexpr int32_t kStatusOk = 0;
+constexpr int32_t kStatusNotInitialized = -1;
+constexpr int32_t kStatusInvalidArgument = -2;
+constexpr int32_t kStatusInvalidHub = -3;
+constexpr int32_t kStatusDeviceNotFound = -4;
+constexpr int32_t kStatusDeviceBusy = -6;  // the device has not answered its previous request
+constexpr int32_t kStatusTimeout = -7;
+constexpr int32_t kStatusIoError = -8;
+
 // Sizes of the native text areas, closing NUL included.
 constexpr int kErrorAreaSize = 257;
 constexpr int kSerialAreaSize = 21;

@@ -10,14 +10,9 @@
 
 #include "device/native_api.h"
 #include "device/qjson.h"
-#include "device/wait_deadline.h"
+#include "device/wait_rules.h"
 
 namespace quarn {
-
-// Status results of the library's own (not the native library's) failures.
-constexpr int32_t kStatusNotLoaded = -1;
-constexpr int32_t kStatusIoError = -8;
-constexpr int32_t kStatusTimeout = -7;
 
 // ---- Library core ----------------------------------------------------------------------
 
@@ -31,7 +26,9 @@ int32_t UpdateDeviceList(std::string& errorText);
 int32_t HandleEvents(std::string& errorText);
 int32_t SleepWithEvents(int32_t milliseconds, std::string& errorText);
 int64_t TickCount();
-void FreeApi();
+// Completes every open request within one shared deadline (see wait_rules.h): a deadline
+// of its own, or the budget of the callback that releases the library.
+void FreeApi(WaitDeadline* budget = nullptr);
 void DisableExceptions();
 
 int32_t GetFunction(const std::string& className, const std::string& functionName,
@@ -71,16 +68,21 @@ using CompletionCallback = void (*)(TQDevice* device, uint32_t userData, int32_t
 class TQDevice {
  public:
   static constexpr uint32_t PendingRequest = 1;
-  // An answer of this device was given up on, and none has ended normally since: its open
-  // request is no longer waited for (only what has already arrived is read).
-  static constexpr uint32_t Unanswered = 2;
+  // A wait for this device ended without its answer: it is not waited for until one of its
+  // answers ends (see wait_rules.h).
+  static constexpr uint32_t Held = 2;
 
   explicit TQDevice(int32_t descriptor) : Descriptor(descriptor) {}
   static TQDevice* FindDevice(int32_t descriptor);
 
+  // budget: the deadline of the player callback that writes, shared by all its waits; none
+  // outside a callback, where only the request's own RequestTimeoutMs bounds the wait.
+  // A held device whose request is still open gets nothing sent: kStatusDeviceBusy.
   int32_t SendRequest(const std::string& request, CompletionCallback callback, uint32_t userData,
-                      std::string& errorText);
-  bool CompleteRequest(bool blocking);
+                      std::string& errorText, WaitDeadline* budget = nullptr);
+  // True when no request is open any more; false while one is: in non-blocking mode when
+  // nothing more has come, and when the device is held.
+  bool CompleteRequest(bool blocking, WaitDeadline* budget = nullptr);
 
   const int32_t Descriptor;
   uint32_t Flags = 0;
@@ -93,20 +95,20 @@ class TQDevice {
   bool PathKnown = false;
 
  private:
-  friend void FreeApi();
+  friend void FreeApi(WaitDeadline* budget);
   enum class Poll { Ended, Failed, Bytes, Nothing };
   // One look at the open request: the end, a read failure (both close it), bytes or nothing.
   Poll PollOnce();
-  // Reads the open request's answer, at most maxPieces pieces of it, waiting for more 1 ms at
-  // a time only while `wait` and the deadline allow; true when the request has ended (and is
+  // Reads the open request's answer, at most maxPieces pieces of it, pausing for more only
+  // while `wait` holds and the wait is not over; true when the request has ended (and is
   // closed). gotBytes, if given, is set when a piece came.
-  bool ReadAnswer(WaitDeadline& deadline, bool wait, int maxPieces = INT32_MAX,
+  bool ReadAnswer(Wait& wait, bool waitForMore, int maxPieces = INT32_MAX,
                   bool* gotBytes = nullptr);
-  // Closes the open request unanswered: the callback hears a timeout, and the device is not
-  // waited for again until one of its answers ends.
-  void GiveUp();
+  // Closes the open request before its answer has ended: the callback hears a timeout.
+  void Cut();
   void Finish(int32_t status, const std::string& errorText);
   std::string sendText_;  // the request as sent, its room kept for the next
+  WaitDeadline opened_{RequestTimeoutMs};  // the open request's own RequestTimeoutMs
 };
 
 void FreeDeviceCache();
@@ -132,7 +134,9 @@ class TQFunction {
   int32_t NextHardwareId(std::string& hardwareId);
   int32_t BuildSetRequest(const std::string& attribute, const std::string& value,
                           std::string& request, std::string& errorText);
-  int32_t SetAttribute(const std::string& attribute, const std::string& value);
+  // budget: as for TQDevice::SendRequest.
+  int32_t SetAttribute(const std::string& attribute, const std::string& value,
+                       WaitDeadline* budget = nullptr);
   TQModule* GetModule();
 
   const std::string FunctionClass;
@@ -175,7 +179,7 @@ class TQModule final : public TQFunction {
 };
 
 TQModule* FindModule(const std::string& key);
-int32_t SetLuminosity(TQModule* module, int32_t newValue);
+int32_t SetLuminosity(TQModule* module, int32_t newValue, WaitDeadline* budget = nullptr);
 void FreeModuleCache();
 
 // Orders keys as the caches do: byte by byte, ignoring the case of ASCII letters.

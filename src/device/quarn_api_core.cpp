@@ -7,14 +7,14 @@ namespace quarn {
 // A call before the native library is loaded fails like a native failure would.
 int32_t NotLoaded(std::string& errorText) {
   errorText = "qapi.dll is not loaded (no hub registered)";
-  return kStatusNotLoaded;
+  return kStatusNotInitialized;
 }
 
 int32_t RegisterHub(const std::string& hub, std::string& errorText) {
   std::string loadError;
   if (!EnsureNativeApi(loadError)) {
     errorText = loadError;
-    return kStatusNotLoaded;
+    return kStatusNotInitialized;
   }
   ErrorArea area;
   const int32_t status = NativeApi().RegisterHub(hub.c_str(), area.text);

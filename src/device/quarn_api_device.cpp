@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "device/quarn_api.h"
 
@@ -14,11 +15,6 @@ std::vector<std::unique_ptr<TQDevice>>* DeviceCache = nullptr;
 
 constexpr int32_t kReadMax = 512;
 constexpr int32_t kMaxPathSize = 4096;
-// Once the wait is over, an answer that keeps coming is still read this far (4 KB), so an
-// answer already complete is read to its end but one that never ends cannot hold the caller.
-constexpr int kPiecesPastDeadline = 8;
-// What one device may read in its turn while the library is being released.
-constexpr int kPiecesPerTurn = 8;
 
 std::string ReadCountError(int32_t count) {
   return "qapi.dll reported " + std::to_string(count) + " bytes read into a " +
@@ -46,9 +42,12 @@ void FreeDeviceCache() {
 }
 
 int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback callback,
-                              uint32_t userData, std::string& errorText) {
+                              uint32_t userData, std::string& errorText, WaitDeadline* budget) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
-  if (Flags & PendingRequest) CompleteRequest(true);
+  if ((Flags & PendingRequest) && !CompleteRequest(true, budget)) {
+    errorText = "the device has not answered its previous request yet";
+    return kStatusDeviceBusy;
+  }
   Flags |= PendingRequest;
   Response.clear();
   UserData = userData;
@@ -99,6 +98,7 @@ int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback cal
     errorText = area.Text();
     return status;
   }
+  opened_ = WaitDeadline(RequestTimeoutMs);
   status =
       api.RequestWrite(&RequestHandle, text.data(), static_cast<int32_t>(text.size()), area.text);
   if (status < 0) {
@@ -136,83 +136,74 @@ TQDevice::Poll TQDevice::PollOnce() {
   return Poll::Bytes;
 }
 
-bool TQDevice::ReadAnswer(WaitDeadline& deadline, bool wait, int maxPieces, bool* gotBytes) {
+bool TQDevice::ReadAnswer(Wait& wait, bool waitForMore, int maxPieces, bool* gotBytes) {
   int pieces = 0;
   int piecesPastDeadline = 0;
   for (;;) {
     switch (PollOnce()) {
       case Poll::Ended:
-        Flags &= ~Unanswered;
+        Flags &= ~Held;
         return true;
       case Poll::Failed:
         return true;
       case Poll::Bytes:
         if (gotBytes) *gotBytes = true;
-        deadline.CountPiece();
+        wait.CountPiece();
         if (++pieces >= maxPieces) return false;
-        if (deadline.Passed() && ++piecesPastDeadline > kPiecesPastDeadline) return false;
+        if (wait.Passed() && ++piecesPastDeadline > kPiecesPastDeadline) return false;
         break;
       case Poll::Nothing:
-        if (!wait || deadline.Passed()) return false;
-        std::string ignored;
-        SleepWithEvents(1, ignored);
-        deadline.CountSleep();
+        if (!waitForMore || wait.Passed()) return false;
+        wait.Sleep();
         break;
     }
   }
 }
 
-void TQDevice::GiveUp() {
+void TQDevice::Cut() {
   Finish(kStatusTimeout, "no end of the answer within " + std::to_string(RequestTimeoutMs) + " ms");
-  Flags |= Unanswered;
 }
 
-bool TQDevice::CompleteRequest(bool blocking) {
+bool TQDevice::CompleteRequest(bool blocking, WaitDeadline* budget) {
   if (!(Flags & PendingRequest)) return true;
   if (!NativeApiLoaded()) {
     Flags &= ~PendingRequest;
     return true;
   }
-  // Inside a player callback all waits share its budget, so several silent devices together
-  // cost no more than one.
-  std::optional<WaitDeadline> own;
-  WaitDeadline& deadline = RequestDeadline(own);
-  if (ReadAnswer(deadline, blocking && !(Flags & Unanswered))) return true;
-  if (!blocking) return false;
-  // A device that does not end its answer must not hold the caller's thread.
-  GiveUp();
-  return true;
+  Wait wait(opened_, budget);
+  const bool held = Flags & Held;
+  if (ReadAnswer(wait, blocking && !held, held ? kPiecesPerTurn : INT32_MAX)) return true;
+  if (opened_.Passed()) {
+    Cut();
+    Flags |= Held;
+    return true;
+  }
+  // The budget ran out first: the request stays open, and the device is held.
+  if (blocking) Flags |= Held;
+  return false;
 }
 
-void FreeApi() {
+void FreeApi(WaitDeadline* budget) {
   if (!NativeApiLoaded()) return;
   if (DeviceCache) {
-    // Every open request ends, within one shared deadline, before the library goes; devices
-    // already given up on have only what has arrived read.
     std::optional<WaitDeadline> own;
-    WaitDeadline& deadline = RequestDeadline(own);
+    Wait wait(budget ? *budget : own.emplace(RequestTimeoutMs));
     // The devices take turns, a few pieces each, so one that keeps sending cannot take the
-    // whole deadline from the others; the wait sleeps only when nothing came in a turn.
+    // whole deadline from the others; the wait pauses only when nothing came in a turn.
     for (;;) {
-      bool waiting = false, gotBytes = false;
+      bool open = false, gotBytes = false;
       for (const auto& d : *DeviceCache) {
         if (!(d->Flags & TQDevice::PendingRequest)) continue;
-        if (!d->ReadAnswer(deadline, false, kPiecesPerTurn, &gotBytes) &&
-            !(d->Flags & TQDevice::Unanswered)) {
-          waiting = true;
-        }
+        if (!d->ReadAnswer(wait, false, kPiecesPerTurn, &gotBytes)) open = true;
       }
-      if (!waiting || deadline.Passed()) break;
-      if (gotBytes) continue;
-      std::string ignored;
-      SleepWithEvents(1, ignored);
-      deadline.CountSleep();
+      if (!open || wait.Passed()) break;
+      if (!gotBytes) wait.Sleep();
     }
     for (const auto& d : *DeviceCache) {
-      if (d->Flags & TQDevice::PendingRequest) d->GiveUp();
+      if (d->Flags & TQDevice::PendingRequest) d->Cut();
       // A new start begins afresh: paths handed out by the released library are not to be
       // trusted after it, and every device is waited for again.
-      d->Flags &= ~TQDevice::Unanswered;
+      d->Flags &= ~TQDevice::Held;
       d->PathKnown = false;
       d->RootDevice.clear();
       d->SubPath.clear();

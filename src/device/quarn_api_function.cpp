@@ -110,7 +110,8 @@ int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::str
   return 0;
 }
 
-int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value) {
+int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value,
+                                 WaitDeadline* budget) {
   std::string errorText;
   std::string& request = request_;
   int32_t status = BuildSetRequest(attribute, value, request, errorText);
@@ -124,7 +125,7 @@ int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string
     ReportError(status, errorText);
     return status;
   }
-  status = device->SendRequest(request, nullptr, 0, errorText);
+  status = device->SendRequest(request, nullptr, 0, errorText, budget);
   if (status < 0) {
     ReportError(status, errorText);
     return status;

@@ -54,13 +54,13 @@ std::string ColourValueText(uint32_t value) {
   return text;
 }
 
-int32_t SetRgbColor(TQColorLed* led, uint32_t newValue) {
-  if (led->SetAttribute("rgbColor", ColourValueText(newValue)) < 0) return -1;
+int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget) {
+  if (led->SetAttribute("rgbColor", ColourValueText(newValue), budget) < 0) return -1;
   return led->rgbColor;
 }
 
-int32_t SetHslColor(TQColorLed* led, uint32_t newValue) {
-  if (led->SetAttribute("hslColor", ColourValueText(newValue)) < 0) return -1;
+int32_t SetHslColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget) {
+  if (led->SetAttribute("hslColor", ColourValueText(newValue), budget) < 0) return -1;
   return led->hslColor;
 }
 

@@ -32,8 +32,9 @@ class TQColorLed final : public TQFunction {
 TQColorLed* FirstColorLed();
 TQColorLed* NextColorLed(TQColorLed* led);
 TQColorLed* FindColorLed(const std::string& hardwareId);
-int32_t SetRgbColor(TQColorLed* led, uint32_t newValue);
-int32_t SetHslColor(TQColorLed* led, uint32_t newValue);
+// budget: as for TQDevice::SendRequest.
+int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget = nullptr);
+int32_t SetHslColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget = nullptr);
 
 // "0x" and at least six upper-case hexadecimal digits.
 std::string ColourValueText(uint32_t value);

@@ -9,7 +9,7 @@ constexpr uint32_t kGreeting = 0xFF0000;
 constexpr int32_t kModuleLuminosity = 2;
 }  // namespace
 
-bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox) {
+bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox, WaitDeadline& budget) {
   std::string errorText;
   if (RegisterHub("usb", errorText) != 0) {
     errorBox(errorText);
@@ -21,16 +21,16 @@ bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox) {
   // in two letter cases, which the cache makes one object) cannot make it run for ever.
   std::unordered_set<const TQColorLed*> seen;
   for (TQColorLed* led = FirstColorLed(); led && seen.insert(led).second; led = NextColorLed(led)) {
-    SetRgbColor(led, kGreeting);
-    SetLuminosity(led->GetModule(), kModuleLuminosity);
+    SetRgbColor(led, kGreeting, &budget);
+    SetLuminosity(led->GetModule(), kModuleLuminosity, &budget);
     ledList->push_back(led);
-    SetRgbColor(led, 0);
+    SetRgbColor(led, 0, &budget);
   }
   return true;
 }
 
 void LedListSink::SetHslColor(int32_t position, uint32_t hsl) {
-  quarn::SetHslColor((*list_)[static_cast<size_t>(position)], hsl);
+  quarn::SetHslColor((*list_)[static_cast<size_t>(position)], hsl, &budget_);
 }
 
 }  // namespace quarn

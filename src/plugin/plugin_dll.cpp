@@ -6,7 +6,7 @@
 #include <new>
 
 #include "device/native_api.h"
-#include "device/wait_deadline.h"
+#include "device/wait_rules.h"
 #include "plugin/quarn_plugin.h"
 #include "plugin/winamp.h"
 #include "win32/plugin_platform.h"

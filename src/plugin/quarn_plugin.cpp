@@ -4,34 +4,36 @@
 
 namespace quarn {
 
-// Each callback that can wait for devices does so within one budget, so the player's thread
-// is never held for much more than RequestTimeoutMs, however many devices fail at once
-// (FreeApi, all that Quit waits in, keeps one deadline of its own).
+// Init and Render each hand one wait budget of RequestTimeoutMs to all the writes they make
+// (wait_rules.h), so the player's thread is held about that long at most, however many
+// devices fail at once. Quit's FreeApi keeps a deadline of its own; when Init's window
+// cannot be made, the FreeApi that ends that Init runs inside Init's budget.
 
 int QuarnPlugin::VisInit(const SpectrumData& spectrum) {
-  CallbackWaitBudget budget;
-  if (!DiscoverLeds(ledList_, errorBox_)) return 1;
+  WaitDeadline budget(RequestTimeoutMs);
+  if (!DiscoverLeds(ledList_, errorBox_, budget)) return 1;
   try {
-    OpenVisuWindow(spectrum);
+    OpenVisuWindow(spectrum, budget);
   } catch (...) {
     // A window that cannot be built means not started: nothing stays open, the library is
     // released, as after a stop.
-    VisQuit();
+    visuWindow_.reset();
+    FreeApi(&budget);
     return 1;
   }
   return 0;
 }
 
-void QuarnPlugin::OpenVisuWindow(const SpectrumData& spectrum) {
+void QuarnPlugin::OpenVisuWindow(const SpectrumData& spectrum, WaitDeadline& budget) {
   visuWindow_ = platform_.CreateVisuWindow();
-  LedListSink leds(ledList_.get());
+  LedListSink leds(ledList_.get(), budget);
   visuWindow_->DrawFrame(spectrum, leds, true);
 }
 
 int QuarnPlugin::VisRender(const SpectrumData& spectrum) {
   if (visuWindow_) {
-    CallbackWaitBudget budget;
-    LedListSink leds(ledList_.get());
+    WaitDeadline budget(RequestTimeoutMs);
+    LedListSink leds(ledList_.get(), budget);
     visuWindow_->DrawFrame(spectrum, leds, false);
   }
   return 0;

@@ -43,7 +43,7 @@ class QuarnPlugin {
   const LedList* Leds() const { return ledList_.get(); }
 
  private:
-  void OpenVisuWindow(const SpectrumData& spectrum);
+  void OpenVisuWindow(const SpectrumData& spectrum, WaitDeadline& budget);
 
   PluginPlatform& platform_;
   ErrorBox errorBox_;

@@ -20,13 +20,6 @@ namespace quarn::standin {
 
 namespace {
 
-constexpr int32_t kOk = 0;
-constexpr int32_t kNotInitialized = -1;
-constexpr int32_t kInvalidArgument = -2;
-constexpr int32_t kInvalidHub = -3;
-constexpr int32_t kDeviceNotFound = -4;
-constexpr int32_t kIoError = -8;
-
 struct OpenRequest {
   int root = -1;          // device index of the root reached
   std::string written;    // request bytes so far
@@ -91,7 +84,7 @@ int64_t NowMs() {
 
 void SetError(char* errmsg, const std::string& text) {
   if (!errmsg) return;
-  std::snprintf(errmsg, 257, "%s", text.c_str());
+  std::snprintf(errmsg, kErrorAreaSize, "%s", text.c_str());
 }
 
 int32_t Fail(char* errmsg, int32_t status, const std::string& text) {
@@ -236,34 +229,34 @@ extern "C" {
 int32_t QAPI_CALL qapiRegisterHub(const char* hub, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!hub) return Fail(errmsg, kInvalidArgument, "no hub given");
+  if (!hub) return Fail(errmsg, kStatusInvalidArgument, "no hub given");
   if (s.world->Config().registerFails)
-    return Fail(errmsg, kInvalidHub, s.world->Config().registerMessage);
+    return Fail(errmsg, kStatusInvalidHub, s.world->Config().registerMessage);
   if (std::strcmp(hub, "usb") != 0)
-    return Fail(errmsg, kInvalidHub, std::string("unsupported hub '") + hub + "'");
+    return Fail(errmsg, kStatusInvalidHub, std::string("unsupported hub '") + hub + "'");
   s.registered = true;
   s.world->Refresh(true);
   if (s.window && g_viewFactory && !s.view) s.view = g_viewFactory(Snapshot);
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiUpdateDeviceList(char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
   s.world->Refresh(false);
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiHandleEvents(char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  if (!Get().registered) return Fail(errmsg, kNotInitialized, "no hub registered");
-  return kOk;
+  if (!Get().registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiSleep(int32_t ms, char*) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  return kOk;
+  return kStatusOk;
 }
 
 int64_t QAPI_CALL qapiGetTickCount(void) {
@@ -286,15 +279,15 @@ int32_t QAPI_CALL qapiFreeAPI(void) {
   }
   // Closed without the lock: the view's thread may be waiting for it to take a snapshot.
   view.reset();
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionName, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
   if (!className || !functionName)
-    return Fail(errmsg, kInvalidArgument, "no class or function name");
+    return Fail(errmsg, kStatusInvalidArgument, "no class or function name");
   const std::string name(functionName);
   const size_t dot = name.find('.');
   const int device = dot == std::string::npos ? -1 : s.world->FindDevice(name.substr(0, dot));
@@ -302,7 +295,7 @@ int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionNam
     const SimDevice& d = s.world->Devices()[static_cast<size_t>(device)];
     if (d.lookupFailsOnce && !s.lookupFailed[static_cast<size_t>(device)]) {
       s.lookupFailed[static_cast<size_t>(device)] = true;
-      return Fail(errmsg, kDeviceNotFound, "Device not found: " + d.serial);
+      return Fail(errmsg, kStatusDeviceNotFound, "Device not found: " + d.serial);
     }
     for (size_t k = 0; k <= d.leds.size(); ++k) {
       if (std::strcmp(ClassOf(k), className) == 0 && FunctionId(d, k) == name.substr(dot + 1)) {
@@ -310,7 +303,7 @@ int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionNam
       }
     }
   }
-  return Fail(errmsg, kDeviceNotFound, "No function " + name + " of class " + className);
+  return Fail(errmsg, kStatusDeviceNotFound, "No function " + name + " of class " + className);
 }
 
 int32_t QAPI_CALL qapiGetFunctionsByClass(const char* className, int32_t previousFunction,
@@ -318,49 +311,49 @@ int32_t QAPI_CALL qapiGetFunctionsByClass(const char* className, int32_t previou
                                           char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
   if (!className || !neededSize || bufferSize < 0)
-    return Fail(errmsg, kInvalidArgument, "bad arguments");
+    return Fail(errmsg, kStatusInvalidArgument, "bad arguments");
   const std::vector<int32_t> all = FunctionsOfClass(s, className);
   size_t start = 0;
   if (previousFunction != 0) {
     size_t i = 0;
     while (i < all.size() && all[i] != previousFunction) ++i;
-    if (i == all.size()) return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
+    if (i == all.size()) return Fail(errmsg, kStatusDeviceNotFound, "unknown function descriptor");
     start = i + 1;
   }
   const size_t following = all.size() - start;
   *neededSize = static_cast<int32_t>(4 * following);
   const size_t room = buffer ? static_cast<size_t>(bufferSize) / 4 : 0;
   for (size_t i = 0; i < following && i < room; ++i) buffer[i] = all[start + i];
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* serial,
                                       char* functionId, char* third, char* fourth, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
   size_t d = 0, k = 0;
   if (!SplitDescriptor(s, function, d, k))
-    return Fail(errmsg, kDeviceNotFound, "unknown function descriptor");
+    return Fail(errmsg, kStatusDeviceNotFound, "unknown function descriptor");
   const SimDevice& dev = s.world->Devices()[d];
   if (device) *device = static_cast<int32_t>(d + 1);
   WriteText(serial, 21, IsCaseTwin(dev, k) ? Upper(dev.serial) : dev.serial);
   WriteText(functionId, 21, FunctionId(dev, k));
   WriteText(third, 21, "");  // logical name: none set
   WriteText(fourth, 17, "");
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path, int32_t pathSize,
                                     int32_t* neededSize, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
   const size_t d = static_cast<size_t>(device - 1);
   if (device < 1 || d >= s.world->Devices().size() || !s.world->Visible(d)) {
-    return Fail(errmsg, kDeviceNotFound, "unknown device descriptor");
+    return Fail(errmsg, kStatusDeviceNotFound, "unknown device descriptor");
   }
   const SimDevice& dev = s.world->Devices()[d];
   const std::string root = dev.hub.empty() ? dev.serial : dev.hub;
@@ -369,28 +362,28 @@ int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path
   if (neededSize) *neededSize = static_cast<int32_t>(sub.size() + 1);
   if (path && pathSize > 0) {
     if (static_cast<size_t>(pathSize) < sub.size() + 1)
-      return Fail(errmsg, kInvalidArgument, "path buffer too small");
+      return Fail(errmsg, kStatusInvalidArgument, "path buffer too small");
     WriteText(path, static_cast<size_t>(pathSize), sub);
   }
   Trace(s, "query=path device=" + dev.serial + (path ? " path=" + sub : " size"));
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiRequestOpen(QRequestHandle* request, const char* rootDevice, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
-  if (!s.registered) return Fail(errmsg, kNotInitialized, "no hub registered");
-  if (!request || !rootDevice) return Fail(errmsg, kInvalidArgument, "bad arguments");
+  if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
+  if (!request || !rootDevice) return Fail(errmsg, kStatusInvalidArgument, "bad arguments");
   const int root = s.world->FindDevice(rootDevice);
   if (root < 0 || !s.world->Visible(static_cast<size_t>(root)) ||
       !s.world->Devices()[static_cast<size_t>(root)].hub.empty()) {
-    return Fail(errmsg, kDeviceNotFound, std::string("device not connected: ") + rootDevice);
+    return Fail(errmsg, kStatusDeviceNotFound, std::string("device not connected: ") + rootDevice);
   }
   const uint32_t id = s.nextRequest++;
   s.requests[id].root = root;
   std::memset(request->bytes, 0, sizeof request->bytes);
   std::memcpy(request->bytes, &id, sizeof id);
-  return kOk;
+  return kStatusOk;
 }
 
 int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, int32_t count,
@@ -398,12 +391,12 @@ int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, i
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
-  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
-  if (count < 0 || (count > 0 && !bytes)) return Fail(errmsg, kInvalidArgument, "bad byte count");
+  if (it == s.requests.end()) return Fail(errmsg, kStatusInvalidArgument, "no such open request");
+  if (count < 0 || (count > 0 && !bytes)) return Fail(errmsg, kStatusInvalidArgument, "bad byte count");
   OpenRequest& r = it->second;
   const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
-  if (root.failWrites) return Fail(errmsg, kIoError, "write to " + root.serial + " failed");
-  if (r.complete) return Fail(errmsg, kIoError, "request already sent");
+  if (root.failWrites) return Fail(errmsg, kStatusIoError, "write to " + root.serial + " failed");
+  if (r.complete) return Fail(errmsg, kStatusIoError, "request already sent");
   r.written.append(bytes, static_cast<size_t>(count));
   if (r.written.size() >= 4 && r.written.find("\r\n\r\n") != std::string::npos) Receive(s, r);
   return count;
@@ -414,8 +407,8 @@ int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer,
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
-  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
-  if (!buffer || maxCount < 0) return Fail(errmsg, kInvalidArgument, "bad read area");
+  if (it == s.requests.end()) return Fail(errmsg, kStatusInvalidArgument, "no such open request");
+  if (!buffer || maxCount < 0) return Fail(errmsg, kStatusInvalidArgument, "bad read area");
   OpenRequest& r = it->second;
   if (!r.complete || r.neverEnds || NowMs() < r.readableAt) return 0;
   if (r.endless) {
@@ -434,7 +427,7 @@ int32_t QAPI_CALL qapiRequestEOF(QRequestHandle* request, char* errmsg) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
-  if (it == s.requests.end()) return Fail(errmsg, kInvalidArgument, "no such open request");
+  if (it == s.requests.end()) return Fail(errmsg, kStatusInvalidArgument, "no such open request");
   const OpenRequest& r = it->second;
   return r.complete && !r.neverEnds && !r.endless && NowMs() >= r.readableAt &&
          r.delivered == r.answer.size();
@@ -443,7 +436,7 @@ int32_t QAPI_CALL qapiRequestEOF(QRequestHandle* request, char* errmsg) {
 int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   if (request) Get().requests.erase(HandleId(request));
-  return kOk;
+  return kStatusOk;
 }
 
 }  // extern "C"

@@ -188,17 +188,19 @@ TEST_F(RequestTest, CompletionGivesUpAfterTheTimeout) {
   EXPECT_LE(fake->now - start, RequestTimeoutMs + 2);
   EXPECT_EQ(g_done.calls, 1);
   EXPECT_EQ(g_done.status, kStatusTimeout);
-  EXPECT_EQ(g_done.error, "no end of the answer within 1000 ms");
+  EXPECT_EQ(g_done.error,
+            "no end of the answer within " + std::to_string(RequestTimeoutMs) + " ms");
   EXPECT_EQ(fake->closes, 1);
   EXPECT_EQ(fake->opens, 2);
 }
 
 TEST_F(RequestTest, GiveUpComesWithTheThousandthMillisecond) {
   // An answer whose bytes come after this many empty reads, each followed by a 1 ms wait.
+  constexpr int kLastStep = RequestTimeoutMs / kSleepStepMs;
   struct {
     int emptyReads;
     int32_t status;
-  } cases[] = {{999, 0}, {1000, 0}, {1001, kStatusTimeout}};
+  } cases[] = {{kLastStep - 1, 0}, {kLastStep, 0}, {kLastStep + 1, kStatusTimeout}};
   for (const auto& c : cases) {
     fake->answers = {fake::Script(static_cast<size_t>(c.emptyReads), {"", 0})};
     fake->answers.front().push_back({"HTTP/1.1 200 OK\r\n\r\n"});
@@ -262,6 +264,88 @@ TEST_F(RequestTest, ReadCountBeyondTheAreaIsAReadFailure) {
   EXPECT_EQ(g_done.status, kStatusIoError);
   EXPECT_EQ(g_done.error, "qapi.dll reported 600 bytes read into a 512-byte area");
   EXPECT_EQ(fake->closes, 1);
+}
+
+// A budget that ran out closes nothing: the device is held, looked at without waiting at
+// each later write, and gets nothing new until its answer ends or its request times out.
+TEST_F(RequestTest, ADeviceWhoseWaitRanOutIsHeldUntilItsAnswerEnds) {
+  fake->answerLatencyMs = 300;
+  ASSERT_EQ(Send("GET /first", OnDone, 1), 0);
+  WaitDeadline spent(0);
+  std::string error;
+  fake->calls.clear();
+  EXPECT_EQ(device()->SendRequest("GET /second", OnDone, 2, error, &spent), kStatusDeviceBusy);
+  EXPECT_EQ(error, "the device has not answered its previous request yet");
+  EXPECT_TRUE(device()->Flags & TQDevice::Held);
+  EXPECT_TRUE(device()->Flags & TQDevice::PendingRequest);
+  EXPECT_EQ(fake->closes, 0);
+  EXPECT_EQ(device()->UserData, 1u);  // still the open request's
+  // Held: later writes only look, even with time to wait, and send nothing.
+  fake->now += 100;
+  fake->calls.clear();
+  EXPECT_EQ(Send("GET /third"), kStatusDeviceBusy);
+  EXPECT_EQ(fake->calls, (Calls{"RequestEOF", "RequestReadNonBlock 512"}));
+  // Its answer has come: read to its end, the new request goes out, and the device is
+  // waited for again.
+  fake->now += 200;
+  EXPECT_EQ(Send("GET /fourth", OnDone, 4), 0);
+  EXPECT_EQ(g_done.calls, 1);
+  EXPECT_EQ(g_done.status, 0);
+  EXPECT_EQ(g_done.userData, 1u);
+  EXPECT_FALSE(device()->Flags & TQDevice::Held);
+  const int64_t before = fake->now;
+  EXPECT_EQ(Send("GET /fifth"), 0);
+  EXPECT_EQ(fake->now - before, 300);  // waited for the fourth's answer
+  EXPECT_EQ(fake->written.back(), "GET /fifth");
+  EXPECT_EQ(fake->closedCut["ROOT7"], 0);
+}
+
+TEST_F(RequestTest, AHeldDevicesRequestIsClosedAtTheTimeoutAndTheNextGoesOut) {
+  fake->eofAfterScript = false;  // no answer ever ends
+  ASSERT_EQ(Send("GET /first", OnDone, 1), 0);
+  const int64_t opened = fake->now;
+  WaitDeadline spent(0);
+  std::string error;
+  EXPECT_EQ(device()->SendRequest("GET /second", OnDone, 2, error, &spent), kStatusDeviceBusy);
+  fake->now = opened + RequestTimeoutMs - 1;
+  EXPECT_EQ(Send("GET /third"), kStatusDeviceBusy);
+  EXPECT_EQ(fake->closes, 0);
+  fake->now = opened + RequestTimeoutMs;
+  fake->calls.clear();
+  EXPECT_EQ(Send("GET /fourth", OnDone, 4), 0);
+  EXPECT_EQ(g_done.status, kStatusTimeout);
+  EXPECT_EQ(g_done.userData, 1u);
+  EXPECT_EQ(fake->closedCut["ROOT7"], 1);
+  EXPECT_EQ(fake->written.back(), "GET /fourth");
+  EXPECT_EQ(fake::Count("Sleep"), 0);
+  // Still held: the next write does not wait for the fourth's answer either.
+  EXPECT_TRUE(device()->Flags & TQDevice::Held);
+  EXPECT_EQ(Send("GET /fifth"), kStatusDeviceBusy);
+  EXPECT_EQ(fake->now, opened + RequestTimeoutMs);
+}
+
+TEST_F(RequestTest, ABudgetEndsTheWaitBeforeTheRequestsOwnTimeout) {
+  fake->answerLatencyMs = 500;
+  ASSERT_EQ(Send("GET /first"), 0);
+  WaitDeadline budget(200);
+  const int64_t start = fake->now;
+  std::string error;
+  EXPECT_EQ(device()->SendRequest("GET /second", nullptr, 0, error, &budget), kStatusDeviceBusy);
+  EXPECT_EQ(fake->now - start, 200);
+  EXPECT_EQ(fake->closes, 0);
+}
+
+TEST_F(RequestTest, FreeApiWaitsForAHeldDevicesAnswer) {
+  fake->answerLatencyMs = 600;
+  ASSERT_EQ(Send("GET /first"), 0);
+  WaitDeadline spent(0);
+  std::string error;
+  ASSERT_EQ(device()->SendRequest("GET /second", nullptr, 0, error, &spent), kStatusDeviceBusy);
+  FreeApi();
+  EXPECT_EQ(g_done.status, 0);
+  EXPECT_EQ(fake->closedComplete["ROOT7"], 1);
+  EXPECT_EQ(fake->closedCut["ROOT7"], 0);
+  EXPECT_FALSE(device()->Flags & TQDevice::Held);  // a new start waits for every device
 }
 
 TEST_F(RequestTest, FreeApiEndsOpenRequestsWithinOneDeadlineAndForgetsPaths) {

@@ -235,7 +235,8 @@ int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
   Log(std::string("RequestClose") + (e ? " with area" : ""));
   ++Get().closes;
   if (OpenRequest* r = Find(h, "RequestClose")) {
-    const bool ended = r->script.empty() && r->endsAfterScript && !r->streams;
+    const bool ended =
+        Get().now >= r->readableAt && r->script.empty() && r->endsAfterScript && !r->streams;
     ++(ended ? Get().closedComplete : Get().closedCut)[r->root];
     Get().open.erase(IdOf(h));
   }

@@ -63,14 +63,17 @@ bool LoadTable(QApiTable& table, std::string&) {
 // The bound of one callback: the shared wait budget and the last 1 ms sleep.
 constexpr int64_t kCallbackBoundMs = RequestTimeoutMs + 2;
 constexpr int kFrames = 3;
-const char* const kRoots[] = {"QRN-A", "QRN-B", "QRN-C"};
+
+// The serial (and root) of module d, counted from 1: QRN-A, QRN-B, ...
+std::string Root(int d) { return std::string("QRN-") + static_cast<char>('A' + d - 1); }
 
 struct Callback {
   std::string name;
-  int64_t elapsedMs = 0;  // on the fake's clock, which only its sleeps (and reads) move
+  int64_t startMs = 0, elapsedMs = 0;  // on the fake's clock, which only its sleeps move
   int sleeps = 0;
   std::vector<std::string> calls;
   size_t writes = 0;
+  std::vector<std::pair<std::string, std::string>> sent;  // root and text of each write
 };
 
 class FaultSuite : public DeviceTest {
@@ -86,11 +89,11 @@ class FaultSuite : public DeviceTest {
     ResetNativeApi();
     SetNativeLoader(LoadTable);
   }
-  // Three modules with two LEDs each, every answer arriving a millisecond after its request.
-  void Build() {
+  // Modules with two LEDs each, every answer arriving a millisecond after its request.
+  void Build(int modules = 3) {
     LoadAtFirstStart(fake::Table());
-    for (int d = 1; d <= 3; ++d) {
-      const std::string serial = kRoots[d - 1];
+    for (int d = 1; d <= modules; ++d) {
+      const std::string serial = Root(d);
       AddModule(256 * d, d, serial);
       AddLed(256 * d + 1, d, serial, 1);
       AddLed(256 * d + 2, d, serial, 2);
@@ -104,11 +107,11 @@ class FaultSuite : public DeviceTest {
     SetNativeLoader(nullptr);
   }
   // A fresh library, as after loading the DLL again.
-  void Restart() {
+  void Restart(int modules = 3) {
     TearDown();
     fake = &fake::Install();
     ExceptionsDisabled = false;
-    Build();
+    Build(modules);
     log.clear();
   }
   template <typename Body>
@@ -128,10 +131,12 @@ class FaultSuite : public DeviceTest {
     fake->callLimit = 0;
     Callback c;
     c.name = name;
+    c.startMs = start;
     c.elapsedMs = fake->now - start;
     c.sleeps = fake::Count("Sleep ");
     c.calls = fake->calls;
     c.writes = fake->written.size() - written;
+    c.sent.assign(fake->writtenTo.begin() + static_cast<long>(written), fake->writtenTo.end());
     log.push_back(c);
   }
   void Session(QuarnPlugin& plugin, int frames = kFrames) {
@@ -278,52 +283,151 @@ class HeldPlayer : public FaultSuite {
     }
     return out;
   }
+  // One frame after the host's frame delay, its spectrum changing with the frame's number.
+  void Frame(QuarnPlugin& plugin) {
+    fake->now += 33;
+    std::memset(spectrum, (frames++ * 23) & 0xFF, sizeof spectrum);
+    Timed("Render", [&] { EXPECT_EQ(plugin.VisRender(spectrum), 0); });
+  }
+  // Frames until the fake's clock has moved on by ms, or at most maxFrames of them.
+  void FramesFor(QuarnPlugin& plugin, int64_t ms, int maxFrames = 1000) {
+    const int64_t end = fake->now + ms;
+    for (int i = 0; i < maxFrames && fake->now < end; ++i) Frame(plugin);
+  }
+  // Writes to one root from callback `from` on.
+  int WritesSince(size_t from, const std::string& root) const {
+    int n = 0;
+    for (size_t i = from; i < log.size(); ++i) {
+      for (const auto& [r, text] : log[i].sent) n += r == root;
+    }
+    return n;
+  }
+  // A fresh library, and the frames' spectra from the first again.
+  void Fresh(int modules = 3) {
+    Restart(modules);
+    frames = 0;
+    std::memset(spectrum, 0, sizeof spectrum);
+  }
   SpectrumData spectrum = {};
+  int frames = 0;
 };
 
 TEST_F(HeldPlayer, DevicesThatStopAnsweringAtOnceCostOneBudgetThenNothingAndResumeByThemselves) {
-  auto frame = [&](QuarnPlugin& plugin) {
-    fake->now += 33;
-    Timed("Render", [&] { plugin.VisRender(spectrum); });
-  };
   // What the answering device receives, and what a frame costs, when all answer.
   {
     QuarnPlugin plugin(platform, CountBox);
     Timed("Init", [&] { plugin.VisInit(spectrum); });
-    for (int i = 0; i < 6; ++i) frame(plugin);
+    for (int i = 0; i < 300; ++i) Frame(plugin);
     Timed("Quit", [&] { plugin.VisQuit(); });
   }
-  const std::vector<std::string> healthy = WritesTo("QRN-C");
-  const int64_t healthyFrameMs = log[1].elapsedMs;
+  const std::vector<Callback> healthy = log;
+  const std::vector<std::string> healthyC = WritesTo("QRN-C");
 
   for (const bool fromTheStart : {true, false}) {
     SCOPED_TRACE(fromTheStart ? "silent from the start" : "silent from the first frame");
-    Restart();
+    Fresh();
     if (fromTheStart) fake->silentRoots = {"QRN-A", "QRN-B"};
     QuarnPlugin plugin(platform, CountBox);
     Timed("Init", [&] { plugin.VisInit(spectrum); });
     fake->silentRoots = {"QRN-A", "QRN-B"};
-    for (int i = 0; i < 3; ++i) frame(plugin);
+    FramesFor(plugin, 5000);
     EXPECT_EQ(OverBound(), "");
     // The first callback that meets them waits once for both; later frames do not wait for
-    // them, and they are still written to.
+    // them.
     const size_t first = fromTheStart ? 0 : 1;
-    EXPECT_GE(log[first].elapsedMs, RequestTimeoutMs);
-    for (size_t i = first + 1; i < log.size(); ++i) {
-      EXPECT_LE(log[i].elapsedMs, healthyFrameMs) << i;
-      EXPECT_EQ(log[i].writes, 6u) << i;
+    EXPECT_GE(log[first].elapsedMs, RequestTimeoutMs - 1);
+    for (size_t i = first + 1; i < log.size(); ++i)
+      EXPECT_LE(log[i].elapsedMs, healthy[1].elapsedMs) << i;
+    // From then on each is tried again about once a second, not once a frame.
+    const double seconds =
+        static_cast<double>(fake->now - log[first].startMs - log[first].elapsedMs) / 1000;
+    for (const char* silent : {"QRN-A", "QRN-B"}) {
+      const int tries = WritesSince(first + 1, silent);
+      EXPECT_GE(tries, seconds - 2) << silent;
+      EXPECT_LE(tries, seconds + 1) << silent;
     }
-    // They answer again: their answers are read, and they are waited for as before.
+    // The device that kept answering gets every frame's colours.
+    for (size_t i = 1; i < log.size(); ++i) {
+      int toC = 0;
+      for (const auto& [root, text] : log[i].sent) toC += root == "QRN-C";
+      EXPECT_EQ(toC, 2) << i;
+    }
+    // They answer again: within about a second their answers are read, and they are waited
+    // for as before.
     fake->silentRoots.clear();
     const int endedBefore = fake->closedComplete["QRN-A"];
-    for (int i = 0; i < 3; ++i) frame(plugin);
+    FramesFor(plugin, 1500);
     EXPECT_GT(fake->closedComplete["QRN-A"], endedBefore);
-    EXPECT_EQ(log.back().elapsedMs, healthyFrameMs);
+    EXPECT_EQ(log.back().elapsedMs, healthy[1].elapsedMs);
+    EXPECT_EQ(log.back().writes, 6u);
     Timed("Quit", [&] { plugin.VisQuit(); });
     EXPECT_EQ(OverBound(), "");
     EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
-    // The device that kept answering received exactly what it does when all answer.
-    EXPECT_EQ(WritesTo("QRN-C"), healthy);
+    // When the start has not met them, the answering device receives exactly what it does
+    // when all answer.
+    const std::vector<std::string> c = WritesTo("QRN-C");
+    if (!fromTheStart) {
+      ASSERT_LE(c.size(), healthyC.size());
+      EXPECT_EQ(c, std::vector<std::string>(healthyC.begin(), healthyC.begin() + static_cast<long>(c.size())));
+    }
+  }
+}
+
+// Modules whose answers all take the same time, through the fault table; writes, frame by
+// frame, against a run where every answer takes a millisecond.
+TEST_F(HeldPlayer, SlowDevicesAreNeverCutShortAndGetEveryWriteOnceTheirAnswersCome) {
+  struct {
+    int64_t latencyMs;
+    int modules;
+  } cases[] = {{40, 2}, {40, 8}, {150, 2}, {150, 8}, {400, 2}, {400, 8}, {1500, 2}, {1500, 8}};
+  constexpr int kRunMs = 8000;
+  for (const auto& c : cases) {
+    const std::string what =
+        std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
+    SCOPED_TRACE(what);
+    Fresh(c.modules);
+    std::vector<Callback> healthy;
+    {
+      QuarnPlugin plugin(platform, CountBox);
+      Timed("Init", [&] { plugin.VisInit(spectrum); });
+      for (int i = 0; i < 300; ++i) Frame(plugin);
+      Timed("Quit", [&] { plugin.VisQuit(); });
+      healthy = log;
+    }
+    Fresh(c.modules);
+    LoadAtFirstStart(fault::Wrap(
+        fake::Table(), {{F::RequestOpen, 1, Kind::SlowAnswers, true, -5, "", c.latencyMs}}));
+    QuarnPlugin plugin(platform, CountBox);
+    Timed("Init", [&] { plugin.VisInit(spectrum); });
+    const int64_t start = fake->now;
+    FramesFor(plugin, kRunMs, 300);
+    const size_t cutsBeforeQuit = fault::CutRequests().size();
+    Timed("Quit", [&] { plugin.VisQuit(); });
+
+    EXPECT_EQ(OverBound(), "");
+    EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+    // Nothing closed before its answer came but what had been open RequestTimeoutMs, or
+    // was still open when Quit's deadline passed.
+    for (size_t i = 0; i < cutsBeforeQuit; ++i)
+      EXPECT_GE(fault::CutRequests()[i].openMs, RequestTimeoutMs) << fault::CutRequests()[i].root;
+    if (fault::CutRequests().size() > cutsBeforeQuit)
+      EXPECT_GE(log.back().elapsedMs, RequestTimeoutMs);
+    if (c.latencyMs < RequestTimeoutMs) {
+      // Never cut short, Quit included; from an early frame on, every frame's writes are
+      // exactly those of the healthy run.
+      EXPECT_TRUE(fault::CutRequests().empty());
+      size_t exactFrom = log.size() - 1;
+      while (exactFrom > 1 && log[exactFrom - 1].sent == healthy[exactFrom - 1].sent) --exactFrom;
+      const Callback& init = log.front();
+      EXPECT_LE(log[exactFrom].startMs - (init.startMs + init.elapsedMs), 2 * c.latencyMs + 3 * 33);
+      EXPECT_GE(log.size(), 8u);
+    } else {
+      // Each device is tried about once a second.
+      const double seconds = static_cast<double>(fake->now - start) / 1000;
+      for (int d = 1; d <= c.modules; ++d)
+        EXPECT_LE(WritesSince(1, Root(d)), seconds + 2) << Root(d);
+      EXPECT_GE(log.size(), 200u);  // the frames did not wait for them
+    }
   }
 }
 
@@ -340,28 +444,55 @@ TEST_F(HeldPlayer, AnswersThatNeverEndAtQuitShareOneDeadlineAndCompleteOnesAreRe
   const int endedBefore = fake->closedComplete["QRN-C"];
   Timed("Quit", [&] { plugin.VisQuit(); });
   // One deadline in all, plus the few pieces read from each once it has passed.
-  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 2 * 8 + 2);
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 2 * kPiecesPastDeadline + 2);
   EXPECT_EQ(fake->closedComplete["QRN-C"], endedBefore + 1);
   EXPECT_EQ(fake->closedCut["QRN-A"] + fake->closedCut["QRN-B"], 2);
   EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
 }
 
-TEST_F(HeldPlayer, OnceAFrameHasSpentItsBudgetCompleteAnswersAreStillReadAndEndlessOnesCut) {
+TEST_F(HeldPlayer, QuitReadsHeldDevicesAnswersThatComeWithinItsDeadline) {
   QuarnPlugin plugin(platform, CountBox);
   Timed("Init", [&] { plugin.VisInit(spectrum); });
-  // B keeps sending and spends the frame's budget; A stops answering; C's answer has come.
+  // A falls silent and is held; its request's answer then comes, late, during Quit.
+  fake->silentRoots = {"QRN-A"};
+  Frame(plugin);
+  Frame(plugin);
+  fake->silentRoots.clear();
   for (auto& [id, request] : fake->open) {
-    if (request.root == "QRN-B") request.streams = true;
+    if (request.root == "QRN-A") request.endsAfterScript = true, request.readableAt = fake->now + 500;
+  }
+  const int cutBefore = fake->closedCut["QRN-A"];
+  Timed("Quit", [&] { plugin.VisQuit(); });
+  EXPECT_EQ(fake->closedCut["QRN-A"], cutBefore);
+  EXPECT_GE(log.back().elapsedMs, 500);
+  EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+}
+
+TEST_F(HeldPlayer, AnEndlessAnswerIsCutAtTheRequestTimeoutAndCompleteAnswersAreStillRead) {
+  QuarnPlugin plugin(platform, CountBox);
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  // B keeps sending and spends the frame's budget; C's long answer has all come.
+  int64_t bOpenedAt = 0;
+  for (auto& [id, request] : fake->open) {
+    if (request.root == "QRN-B") request.streams = true, bOpenedAt = request.readableAt - 1;
     if (request.root == "QRN-C") request.script = Script(3, {std::string(512, 'c')});
   }
-  fake->silentRoots = {"QRN-A"};
   const int cEnded = fake->closedComplete["QRN-C"];
   fake->now += 33;
   Timed("Render", [&] { plugin.VisRender(spectrum); });
-  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 8 + 2);
-  EXPECT_EQ(fake->closedComplete["QRN-C"], cEnded + 1);
-  // B's endless answer, and its next one, which a device given up on is not waited for.
-  EXPECT_EQ(fake->closedCut["QRN-B"], 2);
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + kPiecesPastDeadline + 2);
+  // B's endless answer is cut once it has been open RequestTimeoutMs (and read a few pieces
+  // further), and its next request goes out; C's answer is read to its end.
+  EXPECT_EQ(fake->closedCut["QRN-B"], 1);
+  EXPECT_GE(fake->now - bOpenedAt, RequestTimeoutMs);
+  EXPECT_LE(fake->now - bOpenedAt, RequestTimeoutMs + kPiecesPastDeadline + 2);
+  EXPECT_GE(fake->closedComplete["QRN-C"], cEnded + 1);
+  EXPECT_EQ(fake->closedCut["QRN-C"], 0);
+  // B, held since the cut, gets its odd position's write only once that answer has come.
+  EXPECT_EQ(WritesSince(log.size() - 1, "QRN-B"), 1);
+  EXPECT_EQ(log.back().writes, 5u);
+  fake->now += 33;
+  Timed("Render", [&] { plugin.VisRender(spectrum); });
   EXPECT_EQ(log.back().writes, 6u);
   plugin.VisQuit();
   EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <tuple>
 #include <type_traits>
 
@@ -18,8 +19,27 @@ struct State {
   bool clockBack = false;
   bool endless = false;  // an answer that keeps sending and never ends
   int32_t firstOfClass = 0;
+  // Open requests whose answers are delayed, by handle.
+  struct Slow {
+    std::string root;
+    int64_t openedAt, answerAt;
+  };
+  std::map<uint64_t, Slow> slow;
+  std::vector<CutRequest> cuts;
 };
 State g;
+
+uint64_t Key(const QRequestHandle* h) {
+  uint64_t key = 0;
+  if (h) std::memcpy(&key, h->bytes, sizeof key);
+  return key;
+}
+
+// Whether the handle's answer is still on its way.
+bool Delayed(const QRequestHandle* h) {
+  auto it = g.slow.find(Key(h));
+  return it != g.slow.end() && g.inner.GetTickCount() < it->second.answerAt;
+}
 
 // The fault that this call of the function meets, if any.
 const Fault* Hit(QApiFunction f) {
@@ -94,6 +114,16 @@ R Misbehave(const Fault& fault, Call forward, std::tuple<A...> args) {
         return r;
       }
       break;
+    case Kind::SlowAnswers:
+      if constexpr (F == QApiFunction::RequestOpen) {
+        const R r = forward();
+        if (r >= 0) {
+          const int64_t now = g.inner.GetTickCount();
+          g.slow[Key(std::get<0>(args))] = {std::get<1>(args), now, now + fault.ms};
+        }
+        return r;
+      }
+      break;
     case Kind::Fail:
     case Kind::FailUnterminated:
       // Releasing cannot be undone by a failure: the library closes, then says it failed.
@@ -122,7 +152,18 @@ R Extra(Call forward, std::tuple<A...> args) {
     if (g.clockFrozen) return g.frozenAt;
   }
   if constexpr (F == QApiFunction::RequestEOF) {
-    if (g.endless) return 0;
+    if (g.endless || Delayed(std::get<0>(args))) return 0;
+  }
+  if constexpr (F == QApiFunction::RequestReadNonBlock) {
+    if (Delayed(std::get<0>(args))) return 0;
+  }
+  if constexpr (F == QApiFunction::RequestClose) {
+    auto it = g.slow.find(Key(std::get<0>(args)));
+    if (it != g.slow.end()) {
+      const int64_t now = g.inner.GetTickCount();
+      if (now < it->second.answerAt) g.cuts.push_back({it->second.root, now - it->second.openedAt});
+      g.slow.erase(it);
+    }
   }
   const R r = forward();
   if constexpr (F == QApiFunction::GetFunctionsByClass) {
@@ -152,6 +193,8 @@ QApiTable Wrap(const QApiTable& inner, std::vector<Fault> faults) {
 
 int Calls(QApiFunction function) { return g.calls[static_cast<size_t>(function)]; }
 
+const std::vector<CutRequest>& CutRequests() { return g.cuts; }
+
 std::string Name(QApiFunction function) {
   return kQApiFunctionNames[static_cast<size_t>(function)];
 }
@@ -159,7 +202,7 @@ std::string Name(QApiFunction function) {
 std::string Describe(const Fault& f) {
   static const char* const kinds[] = {
       "fails",       "fails unterminated", "reads too many", "sends for ever", "never ends",
-      "clock stops", "clock jumps back",   "list repeats",   "path size -1",   "path size 1 GB"};
+      "clock stops", "clock jumps back",   "list repeats",   "path size -1",   "path size 1 GB", "answers slowly"};
   return Name(f.function) + " " + kinds[static_cast<int>(f.kind)] + " at call " +
          std::to_string(f.call) + (f.fromThenOn ? " and after" : "");
 }

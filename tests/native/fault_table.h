@@ -22,6 +22,7 @@ enum class Kind {
   ListRepeats,       // GetFunctionsByClass: the first function of the class again
   PathSizeNegative,  // GetDevicePath: a needed size of -1
   PathSizeHuge,      // GetDevicePath: a needed size of 1 GB
+  SlowAnswers,       // RequestOpen: nothing of this request's answer comes for `ms` ms
 };
 
 struct Fault {
@@ -31,12 +32,21 @@ struct Fault {
   bool fromThenOn = false;  // also every later call
   int32_t status = -5;
   std::string text = "injected fault";
+  int64_t ms = 0;  // SlowAnswers: how long each answer is delayed
+};
+
+// A request that was closed before its slow answer had come, and how long it had been open.
+struct CutRequest {
+  std::string root;
+  int64_t openMs;
 };
 
 // The functions of `inner`, misbehaving as the faults say. One wrapped table at a time.
 QApiTable Wrap(const QApiTable& inner, std::vector<Fault> faults);
 // Calls each function has had through the wrapped table.
 int Calls(QApiFunction function);
+// The requests with slow answers that were closed before those answers came, in order.
+const std::vector<CutRequest>& CutRequests();
 // The name of a function as the library exports it.
 std::string Name(QApiFunction function);
 std::string Describe(const Fault& fault);

@@ -1,8 +1,8 @@
-#include "device/wait_deadline.h"
+#include "device/wait_rules.h"
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
+#include <string>
 
 #include "device/quarn_api.h"
 
@@ -16,7 +16,6 @@ int64_t SteadyMilliseconds() {
 }
 
 SystemClock g_systemClock = SteadyMilliseconds;
-std::optional<WaitDeadline> g_budget;
 
 }  // namespace
 
@@ -29,7 +28,7 @@ WaitDeadline::WaitDeadline(int64_t ms)
       nativeStarted_(NativeApiLoaded()),
       nativeEnd_(nativeStarted_ ? TickCount() + ms : 0),
       systemEnd_(SystemMilliseconds() + ms),
-      maxSleeps_(std::max<int64_t>(ms, 1)) {}
+      maxSleeps_(std::max<int64_t>(ms / kSleepStepMs, 1)) {}
 
 bool WaitDeadline::Passed() {
   if (!nativeStarted_ && NativeApiLoaded()) {
@@ -40,18 +39,11 @@ bool WaitDeadline::Passed() {
          sleeps_ >= maxSleeps_ || pieces_ >= kMaxPieces;
 }
 
-CallbackWaitBudget::CallbackWaitBudget() : owner_(!g_budget) {
-  if (owner_) g_budget.emplace(RequestTimeoutMs);
-}
-
-CallbackWaitBudget::~CallbackWaitBudget() {
-  if (owner_) g_budget.reset();
-}
-
-WaitDeadline* ActiveWaitBudget() { return g_budget ? &*g_budget : nullptr; }
-
-WaitDeadline& RequestDeadline(std::optional<WaitDeadline>& own) {
-  return g_budget ? *g_budget : own.emplace(RequestTimeoutMs);
+void Wait::Sleep() {
+  std::string ignored;
+  SleepWithEvents(kSleepStepMs, ignored);
+  first_.CountSleep();
+  if (second_) second_->CountSleep();
 }
 
 }  // namespace quarn

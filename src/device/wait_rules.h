@@ -1,0 +1,87 @@
+// How long the device library may wait for devices, and by which clocks.
+//
+// A write waits only for the previous answer of the same device, and these rules bound it:
+// - A request is closed before its answer has ended only when it has been open
+//   RequestTimeoutMs, or when the shared deadline of FreeApi has passed. Its completion
+//   callback then hears kStatusTimeout.
+// - One budget per player callback: every wait inside one Init or Render shares a deadline
+//   of RequestTimeoutMs, handed down to the waits by the callback, so however many devices
+//   stop answering at once the callback waits about that long in all. A budget running out
+//   closes nothing.
+// - A device is held when a wait for it ends without its answer (the budget ran out, or its
+//   request reached RequestTimeoutMs and was closed). A held device is not waited for: at
+//   each later write its open request is looked at once (at most kPiecesPerTurn pieces) and,
+//   while that request is open and younger than RequestTimeoutMs, the write fails with
+//   kStatusDeviceBusy and sends nothing. When its answer ends, the device is waited for
+//   again; when the request reaches RequestTimeoutMs it is closed and the next one goes out,
+//   the device still held. So a silent device costs one wait, then about one request a
+//   second, and a slow one is never cut short.
+// - FreeApi reads every open request, held devices' too, within one shared deadline of
+//   RequestTimeoutMs (Quit's own, or the budget of the Init it ends), the devices taking
+//   turns of kPiecesPerTurn pieces, and closes what has not ended by then.
+// - Once a wait is over, an answer that keeps coming is read kPiecesPastDeadline pieces
+//   further, so an answer that has all arrived is read to its end but an endless one cannot
+//   hold the caller.
+// - Every deadline ends by the native library's clock, by the system's own clock, or after
+//   max(ms, 1) sleep steps or kMaxPieces pieces, whichever comes first, so no clock the
+//   native library keeps can hold a callback.
+#pragma once
+#include <cstdint>
+
+namespace quarn {
+
+constexpr int64_t RequestTimeoutMs = 1000;
+// One pause of a wait: an event pass and a native sleep of this length.
+constexpr int32_t kSleepStepMs = 1;
+constexpr int kPiecesPerTurn = 8;
+constexpr int kPiecesPastDeadline = 8;  // 4 KB in 512-byte pieces
+constexpr int64_t kMaxPieces = 65536;   // 32 MB in 512-byte pieces
+
+// A millisecond counter of the system's, independent of the native library's. Natively it is
+// the standard steady clock; the plug-in puts the platform's own in its place.
+using SystemClock = int64_t (*)();
+void SetSystemClock(SystemClock clock);
+int64_t SystemMilliseconds();
+
+class WaitDeadline {
+ public:
+  // A deadline ms milliseconds from now.
+  explicit WaitDeadline(int64_t ms);
+
+  bool Passed();
+  void CountSleep() { ++sleeps_; }
+  void CountPiece() { ++pieces_; }
+
+ private:
+  int64_t ms_;
+  // Until the native library is loaded (a start's budget begins before the hub is
+  // registered) the native clock cannot be read: its share of the deadline starts at the
+  // first look after that.
+  bool nativeStarted_;
+  int64_t nativeEnd_;
+  int64_t systemEnd_;
+  int64_t maxSleeps_;
+  int64_t sleeps_ = 0;
+  int64_t pieces_ = 0;
+};
+
+// A wait that goes by one or two deadlines (a request's own and the callback's budget, which
+// may be absent): it is over when either has passed, and both count its sleeps and pieces.
+class Wait {
+ public:
+  explicit Wait(WaitDeadline& first, WaitDeadline* second = nullptr)
+      : first_(first), second_(second) {}
+  bool Passed() { return first_.Passed() || (second_ && second_->Passed()); }
+  void CountPiece() {
+    first_.CountPiece();
+    if (second_) second_->CountPiece();
+  }
+  // The one pause of every wait: SleepWithEvents for kSleepStepMs, counted.
+  void Sleep();
+
+ private:
+  WaitDeadline& first_;
+  WaitDeadline* second_;
+};
+
+}  // namespace quarn
