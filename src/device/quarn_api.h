@@ -107,7 +107,7 @@ class TQDevice {
   // Closes the open request before its answer has ended: the callback hears a timeout.
   void Cut();
   void Finish(int32_t status, const std::string& errorText);
-  std::string sendText_;  // the request as sent, its room kept for the next
+  std::string sendText_;                   // the request as sent, its room kept for the next
   WaitDeadline opened_{RequestTimeoutMs};  // the open request's own RequestTimeoutMs
 };
 

@@ -21,7 +21,9 @@ namespace quarn::standin {
 namespace {
 
 struct OpenRequest {
-  int root = -1;          // device index of the root reached
+  int root = -1;    // device index of the root reached
+  int device = -1;  // device index of the one that answers, once the request is complete
+  int64_t openedAt = 0;
   std::string written;    // request bytes so far
   bool complete = false;  // the whole request has arrived
   std::string answer;     // the response bytes
@@ -209,6 +211,7 @@ void Receive(State& s, OpenRequest& r) {
   SimAnswer a = s.world->Handle(root.serial, r.written, traceLine);
   r.answer = std::move(a.bytes);
   const size_t index = static_cast<size_t>(a.device >= 0 ? a.device : r.root);
+  r.device = static_cast<int>(index);
   const SimDevice& answering = s.world->Devices()[index];
   const int32_t n = ++s.requestsAnswered[index];
   r.readableAt = NowMs() + answering.latencyMs;
@@ -274,6 +277,7 @@ int32_t QAPI_CALL qapiFreeAPI(void) {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     State& s = Get();
     s.registered = false;
+    Trace(s, "call=FreeAPI open=" + std::to_string(s.requests.size()));
     s.requests.clear();
     view = std::move(s.view);
   }
@@ -381,6 +385,7 @@ int32_t QAPI_CALL qapiRequestOpen(QRequestHandle* request, const char* rootDevic
   }
   const uint32_t id = s.nextRequest++;
   s.requests[id].root = root;
+  s.requests[id].openedAt = NowMs();
   std::memset(request->bytes, 0, sizeof request->bytes);
   std::memcpy(request->bytes, &id, sizeof id);
   return kStatusOk;
@@ -392,7 +397,8 @@ int32_t QAPI_CALL qapiRequestWrite(QRequestHandle* request, const char* bytes, i
   State& s = Get();
   auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
   if (it == s.requests.end()) return Fail(errmsg, kStatusInvalidArgument, "no such open request");
-  if (count < 0 || (count > 0 && !bytes)) return Fail(errmsg, kStatusInvalidArgument, "bad byte count");
+  if (count < 0 || (count > 0 && !bytes))
+    return Fail(errmsg, kStatusInvalidArgument, "bad byte count");
   OpenRequest& r = it->second;
   const SimDevice& root = s.world->Devices()[static_cast<size_t>(r.root)];
   if (root.failWrites) return Fail(errmsg, kStatusIoError, "write to " + root.serial + " failed");
@@ -435,7 +441,18 @@ int32_t QAPI_CALL qapiRequestEOF(QRequestHandle* request, char* errmsg) {
 
 int32_t QAPI_CALL qapiRequestClose(QRequestHandle* request, char*) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  if (request) Get().requests.erase(HandleId(request));
+  State& s = Get();
+  auto it = request ? s.requests.find(HandleId(request)) : s.requests.end();
+  if (it == s.requests.end()) return kStatusOk;
+  // A request closed before its whole answer was read is traced, so a run shows every cut.
+  const OpenRequest& r = it->second;
+  const bool ended =
+      !r.neverEnds && !r.endless && NowMs() >= r.readableAt && r.delivered == r.answer.size();
+  if (r.complete && !ended) {
+    Trace(s, "close=early device=" + s.world->Devices()[static_cast<size_t>(r.device)].serial +
+                 " open_ms=" + std::to_string(NowMs() - r.openedAt));
+  }
+  s.requests.erase(it);
   return kStatusOk;
 }
 

@@ -324,6 +324,19 @@ TEST_F(RequestTest, AHeldDevicesRequestIsClosedAtTheTimeoutAndTheNextGoesOut) {
   EXPECT_EQ(fake->now, opened + RequestTimeoutMs);
 }
 
+TEST_F(RequestTest, AHeldDevicesAnswerThatKeepsComingIsReadAFewPiecesAWrite) {
+  fake->streamingRoots = {"ROOT7"};
+  ASSERT_EQ(Send("GET /first"), 0);
+  WaitDeadline spent(0);
+  std::string error;
+  ASSERT_EQ(device()->SendRequest("GET /second", nullptr, 0, error, &spent), kStatusDeviceBusy);
+  fake->calls.clear();
+  const int64_t before = fake->now;
+  EXPECT_EQ(Send("GET /third"), kStatusDeviceBusy);
+  EXPECT_EQ(fake::Count("RequestReadNonBlock"), kPiecesPerTurn);
+  EXPECT_EQ(fake->now - before, kPiecesPerTurn);  // a piece a millisecond
+}
+
 TEST_F(RequestTest, ABudgetEndsTheWaitBeforeTheRequestsOwnTimeout) {
   fake->answerLatencyMs = 500;
   ASSERT_EQ(Send("GET /first"), 0);
@@ -377,6 +390,36 @@ TEST_F(RequestTest, FreeApiReadsAnswersThatDoEnd) {
   FreeApi();
   EXPECT_EQ(g_done.status, 0);
   EXPECT_EQ(g_done.response, "HTTP/1.1 200 OK\r\n\r\n");
+  // A long answer that has all come is read in turns without a pause.
+  fake->answers = {fake::Script(10 * kPiecesPerTurn, {std::string(512, 'l')})};
+  ASSERT_EQ(Send("GET /long"), 0);
+  fake->calls.clear();
+  FreeApi();
+  EXPECT_EQ(g_done.response.size(), 10u * kPiecesPerTurn * 512);
+  EXPECT_EQ(fake::Count("Sleep"), 0);
+}
+
+int64_t StoppedClock() { return 5; }
+
+// With both clocks standing still, an answer that keeps coming ends the waits at the piece
+// limit, and all the waits of one budget together read no more than that.
+TEST_F(RequestTest, WithBothClocksStoppedAStreamingAnswerEndsTheBudgetAtThePieceLimit) {
+  SetSystemClock(StoppedClock);
+  QApiTable table = fake::Table();
+  table.GetTickCount = [] { return int64_t{5}; };
+  SetNativeApi(table);
+  fake->paths[8] = {"ROOT8", "/"};
+  fake->streamingRoots = {"ROOT7", "ROOT8"};
+  std::string error;
+  ASSERT_EQ(TQDevice::FindDevice(7)->SendRequest("GET /a", nullptr, 0, error), 0);
+  ASSERT_EQ(TQDevice::FindDevice(8)->SendRequest("GET /b", nullptr, 0, error), 0);
+  fake->calls.clear();
+  WaitDeadline budget(RequestTimeoutMs);
+  TQDevice::FindDevice(7)->SendRequest("GET /c", nullptr, 0, error, &budget);
+  TQDevice::FindDevice(8)->SendRequest("GET /d", nullptr, 0, error, &budget);
+  EXPECT_GE(fake::Count("RequestReadNonBlock"), kMaxPieces);
+  EXPECT_LE(fake::Count("RequestReadNonBlock"), kMaxPieces + 2 * kPiecesPastDeadline + 2);
+  SetSystemClock(nullptr);
 }
 
 }  // namespace

@@ -368,7 +368,8 @@ TEST_F(HeldPlayer, DevicesThatStopAnsweringAtOnceCostOneBudgetThenNothingAndResu
     const std::vector<std::string> c = WritesTo("QRN-C");
     if (!fromTheStart) {
       ASSERT_LE(c.size(), healthyC.size());
-      EXPECT_EQ(c, std::vector<std::string>(healthyC.begin(), healthyC.begin() + static_cast<long>(c.size())));
+      EXPECT_EQ(c, std::vector<std::string>(healthyC.begin(),
+                                            healthyC.begin() + static_cast<long>(c.size())));
     }
   }
 }
@@ -431,6 +432,23 @@ TEST_F(HeldPlayer, SlowDevicesAreNeverCutShortAndGetEveryWriteOnceTheirAnswersCo
   }
 }
 
+// A's answer comes late in the frame and its next request goes unanswered: the frame's
+// budget, not that request's own timeout, ends the wait for it.
+TEST_F(HeldPlayer, OneBudgetBoundsAFrameInWhichADeviceFallsSilent) {
+  QuarnPlugin plugin(platform, CountBox);
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  for (auto& [id, request] : fake->open) {
+    if (request.root == "QRN-A") request.readableAt = fake->now + 33 + 200;
+  }
+  fake->silentRoots = {"QRN-A"};
+  Frame(plugin);
+  EXPECT_GE(log.back().elapsedMs, RequestTimeoutMs - 1);
+  EXPECT_EQ(OverBound(), "");
+  EXPECT_EQ(WritesSince(log.size() - 1, "QRN-A"), 1);  // the odd position's write failed
+  EXPECT_EQ(fake->closedCut["QRN-A"], 0);
+  plugin.VisQuit();
+}
+
 TEST_F(HeldPlayer, AnswersThatNeverEndAtQuitShareOneDeadlineAndCompleteOnesAreReadToTheirEnd) {
   QuarnPlugin plugin(platform, CountBox);
   Timed("Init", [&] { plugin.VisInit(spectrum); });
@@ -459,7 +477,8 @@ TEST_F(HeldPlayer, QuitReadsHeldDevicesAnswersThatComeWithinItsDeadline) {
   Frame(plugin);
   fake->silentRoots.clear();
   for (auto& [id, request] : fake->open) {
-    if (request.root == "QRN-A") request.endsAfterScript = true, request.readableAt = fake->now + 500;
+    if (request.root == "QRN-A")
+      request.endsAfterScript = true, request.readableAt = fake->now + 500;
   }
   const int cutBefore = fake->closedCut["QRN-A"];
   Timed("Quit", [&] { plugin.VisQuit(); });

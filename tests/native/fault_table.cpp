@@ -201,8 +201,9 @@ std::string Name(QApiFunction function) {
 
 std::string Describe(const Fault& f) {
   static const char* const kinds[] = {
-      "fails",       "fails unterminated", "reads too many", "sends for ever", "never ends",
-      "clock stops", "clock jumps back",   "list repeats",   "path size -1",   "path size 1 GB", "answers slowly"};
+      "fails",        "fails unterminated", "reads too many",   "sends for ever",
+      "never ends",   "clock stops",        "clock jumps back", "list repeats",
+      "path size -1", "path size 1 GB",     "answers slowly"};
   return Name(f.function) + " " + kinds[static_cast<int>(f.kind)] + " at call " +
          std::to_string(f.call) + (f.fromThenOn ? " and after" : "");
 }

@@ -166,6 +166,16 @@ TEST_F(QuarnPluginTest, AWindowThatCannotBeMadeMeansNotStartedAndReleasesTheLibr
   platform.windowFails = false;
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   EXPECT_TRUE(plugin.HasWindow());
+  plugin.VisQuit();
+  // With a device that does not answer, releasing the library stays inside the start's one
+  // budget.
+  fake->silentRoots = {"QRN-A"};
+  platform.windowFails = true;
+  const int64_t start = fake->now;
+  EXPECT_EQ(plugin.VisInit(spectrum), 1);
+  EXPECT_GE(fake->now - start, RequestTimeoutMs);
+  EXPECT_LE(fake->now - start, RequestTimeoutMs + kSleepStepMs);
+  EXPECT_TRUE(fake->open.empty());
 }
 
 TEST_F(QuarnPluginTest, QuitWithoutWindowOnlyReleasesTheLibrary) {

@@ -47,6 +47,13 @@ class StandInTest : public testing::Test {
       ids.push_back(led->FunctionName);
     return ids;
   }
+  // The trace's lines for requests closed before their whole answer was read.
+  std::vector<std::string> EarlyCloses() {
+    std::vector<std::string> lines;
+    for (const std::string& line : standin::TraceLines())
+      if (line.find(" close=early ") != std::string::npos) lines.push_back(line);
+    return lines;
+  }
   const standin::SimLed& Led(const std::string& serial, int index) {
     auto& w = standin::World();
     return w.Devices()[static_cast<size_t>(w.FindDevice(serial))].leds[static_cast<size_t>(index)];
@@ -306,10 +313,17 @@ TEST_F(StandInTest, FailingWritesAndNeverEndingAnswers) {
   EXPECT_EQ(SetRgbColor(stuck, 1), -1);
   EXPECT_EQ(stuck->ErrorType, 0);
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(SetRgbColor(stuck, 2), -1);  // waits for the first answer, then gives up
+  EXPECT_EQ(SetRgbColor(stuck, 2), -1);  // waits for the first answer until it times out
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(RequestTimeoutMs - 5));  // whole-millisecond ticks
   EXPECT_EQ(Led("STUCK-1", 0).rgbColor, 2u);
+  const std::vector<std::string> early = EarlyCloses();
+  ASSERT_EQ(early.size(), 1u);
+  std::smatch m;
+  ASSERT_TRUE(
+      std::regex_search(early[0], m, std::regex(" close=early device=STUCK-1 open_ms=([0-9]+)$")))
+      << early[0];
+  EXPECT_GE(std::stoll(m[1]), RequestTimeoutMs - 5);
 }
 
 TEST_F(StandInTest, LatencyHoldsTheAnswerBack) {
@@ -323,6 +337,7 @@ TEST_F(StandInTest, LatencyHoldsTheAnswerBack) {
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
   EXPECT_TRUE(device->CompleteRequest(false));
   EXPECT_EQ(device->Response.compare(0, 15, "HTTP/1.1 200 OK"), 0);
+  EXPECT_TRUE(EarlyCloses().empty());
 }
 
 TEST(StandInNative, AnswersComeInPiecesNoLargerThanAsked) {

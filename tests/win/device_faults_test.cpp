@@ -9,8 +9,10 @@
 
 #include <map>
 #include <regex>
+#include <set>
 
 #include "box_closer.h"
+#include "device/wait_rules.h"
 #include "host/led_timeline.h"
 #include "host_process.h"
 #include "test_paths.h"
@@ -21,6 +23,8 @@ namespace {
 
 // A callback that waited for more than one shared budget would take 2 s or more here.
 constexpr double kOneBudgetMs = 1700;
+// A request open RequestTimeoutMs, as two clocks read a few milliseconds apart may see it.
+constexpr int64_t kTimeoutTicks = RequestTimeoutMs - 20;
 
 class DeviceFaults : public testing::Test {
  protected:
@@ -56,33 +60,81 @@ class DeviceFaults : public testing::Test {
     }
     return n;
   }
+  // The requests the stand-in saw closed before their whole answer was read.
+  struct EarlyClose {
+    std::string device;
+    int64_t openMs, atMs;
+  };
+  std::vector<EarlyClose> EarlyCloses() const {
+    std::vector<EarlyClose> out;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (f["close"] == "early")
+        out.push_back({f["device"], std::stoll(f["open_ms"]), std::stoll(f["t"])});
+    }
+    return out;
+  }
+  // When the last LED write arrived, on the stand-in's clock.
+  int64_t LastWriteMs() const {
+    int64_t last = 0;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (f["attribute"] == "hslColor") last = std::stoll(f["t"]);
+    }
+    return last;
+  }
+  // Whether the last `leds` LED writes went to `leds` different LEDs: the last frame.
+  bool LastFrameWroteEveryLed(size_t leds) const {
+    std::vector<std::string> written;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (f["attribute"] == "hslColor") written.push_back(f["device"] + "." + f["function"]);
+    }
+    if (written.size() < leds) return false;
+    std::set<std::string> last(written.end() - static_cast<long>(leds), written.end());
+    return last.size() == leds;
+  }
+  // How long the run took, from the host's report.
+  double RunSeconds() const {
+    std::smatch m;
+    return std::regex_search(output, m, std::regex("frames: [0-9]+ in ([0-9]+) ms"))
+               ? std::stod(m[1]) / 1000 + 1  // and the start
+               : -1;
+  }
   std::string devices, trace, output;
 };
 
-TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreStillWrittenTo) {
+TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreTriedAboutOnceASecond) {
   ASSERT_EQ(
       Run("module QRN-A leds=2 never-ends\nmodule QRN-B leds=2 never-ends\nmodule QRN-C leds=2\n",
-          "--frames 20 --signal sweep"),
+          "--frames 60 --signal sweep"),
       0)
       << output;
-  EXPECT_NE(output.find("frames: 20 in"), std::string::npos) << output;
+  EXPECT_NE(output.find("frames: 60 in"), std::string::npos) << output;
   EXPECT_GE(MaxMs("init"), 900) << output;  // waited once, for both
   EXPECT_LT(MaxMs("init"), kOneBudgetMs) << output;
   EXPECT_LT(MaxMs("quit"), kOneBudgetMs) << output;
-  // Given up on at the start, they cost the frames no waiting: p99 of 20 frames is the max.
+  // Held since the start, they cost the frames no waiting.
   EXPECT_LT(MaxMs("render"), 500) << output;
-  EXPECT_EQ(WritesPerDevice(),
-            (std::map<std::string, int>{{"QRN-A", 42}, {"QRN-B", 42}, {"QRN-C", 42}}));
+  // The answering device gets every frame's colours; the silent ones about one a second.
+  std::map<std::string, int> writes = WritesPerDevice();
+  EXPECT_EQ(writes["QRN-C"], 122);
+  const double seconds = RunSeconds();
+  for (const char* silent : {"QRN-A", "QRN-B"}) {
+    EXPECT_GE(writes[silent], 1) << silent;
+    EXPECT_LE(writes[silent], seconds + 2) << silent << "\n" << output;
+  }
+  for (const EarlyClose& c : EarlyCloses()) EXPECT_GE(c.openMs, kTimeoutTicks) << c.device;
 }
 
 TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForAgain) {
-  // Requests 1-6 are the greeting; 7 and 8 the first frame; 9 to 24 go unanswered.
+  // Requests 1-6 are the greeting; 7 and 8 the first frame; 9 and 10 go unanswered.
   ASSERT_EQ(
-      Run("module QRN-A leds=2 silent=9-24\nmodule QRN-B leds=2 silent=9-24\nmodule QRN-C leds=2\n",
-          "--frames 30 --signal sweep"),
+      Run("module QRN-A leds=2 silent=9-10\nmodule QRN-B leds=2 silent=9-10\nmodule QRN-C leds=2\n",
+          "--frames 150 --signal sweep"),
       0)
       << output;
-  EXPECT_NE(output.find("frames: 30 in"), std::string::npos) << output;
+  EXPECT_NE(output.find("frames: 150 in"), std::string::npos) << output;
   // The first frame after the start met them: one budget.
   EXPECT_GE(MaxMs("first render"), 900) << output;
   EXPECT_LT(MaxMs("first render"), kOneBudgetMs) << output;
@@ -91,8 +143,56 @@ TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForA
   ASSERT_TRUE(
       std::regex_search(output, m, std::regex("\\nrender time: median ([0-9.]+) / p95 ([0-9.]+)")));
   EXPECT_LT(std::stod(m[2]), 500) << output;  // the other frames: no waiting for them
-  EXPECT_EQ(WritesPerDevice(),
-            (std::map<std::string, int>{{"QRN-A", 62}, {"QRN-B", 62}, {"QRN-C", 62}}));
+  EXPECT_EQ(WritesPerDevice()["QRN-C"], 302);
+  // Each silent request was closed once it had been open RequestTimeoutMs; the next ones
+  // were answered, and the devices got every frame's colours again.
+  std::map<std::string, int> cut;
+  for (const EarlyClose& c : EarlyCloses()) {
+    ++cut[c.device];
+    EXPECT_GE(c.openMs, kTimeoutTicks) << c.device;
+  }
+  EXPECT_EQ(cut, (std::map<std::string, int>{{"QRN-A", 2}, {"QRN-B", 2}}));
+  EXPECT_TRUE(LastFrameWroteEveryLed(6)) << output;
+}
+
+// Modules whose answers all take the same time: never cut short but by their own timeout,
+// every callback within about one budget, and every LED written again once answers come.
+TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
+  struct {
+    int latencyMs, modules;
+  } cases[] = {{40, 2}, {40, 8}, {150, 2}, {150, 8}, {400, 2}, {400, 8}, {1500, 2}, {1500, 8}};
+  for (const auto& c : cases) {
+    const std::string what =
+        std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
+    std::string set;
+    for (int d = 0; d < c.modules; ++d)
+      set += "module QRN-" + std::to_string(d) + " leds=2 latency=" + std::to_string(c.latencyMs) +
+             "\n";
+    DeleteFileA(trace.c_str());
+    ASSERT_EQ(Run(set, "--seconds 4 --signal sweep"), 0) << what << "\n" << output;
+    for (const char* callback : {"init", "render", "quit"})
+      EXPECT_LT(MaxMs(callback), kOneBudgetMs) << what << ": " << callback << "\n" << output;
+    const std::vector<EarlyClose> early = EarlyCloses();
+    if (c.latencyMs < RequestTimeoutMs) {
+      // Every answer is read to its end, at Quit too.
+      EXPECT_TRUE(early.empty()) << what << ": " << early.front().device;
+      EXPECT_TRUE(LastFrameWroteEveryLed(2 * c.modules)) << what;
+    } else {
+      const int64_t lastWrite = LastWriteMs();
+      for (const EarlyClose& e : early) {
+        // Cut only at its own timeout, or at Quit once its deadline had passed.
+        if (e.atMs <= lastWrite) {
+          EXPECT_GE(e.openMs, kTimeoutTicks) << what << ": " << e.device;
+        }
+      }
+      if (!early.empty() && early.back().atMs > lastWrite) {
+        EXPECT_GE(MaxMs("quit"), 900) << what;
+      }
+      const double seconds = RunSeconds();
+      for (const auto& [device, n] : WritesPerDevice())
+        EXPECT_LE(n, seconds + 3) << what << ": " << device;
+    }
+  }
 }
 
 TEST_F(DeviceFaults, AnswersThatNeverEndAtQuitShareOneDeadline) {

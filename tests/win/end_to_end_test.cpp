@@ -37,8 +37,8 @@ struct Write {
 std::vector<Write> Writes(const std::string& tracePath) {
   std::vector<Write> writes;
   for (const std::string& line : ReadLines(tracePath)) {
-    if (line.find(" query=path ") != std::string::npos) continue;
     std::map<std::string, std::string> f = TraceFields(line);
+    if (f["root"].empty()) continue;  // a path query, an early close or the release
     writes.push_back(
         {f["root"], f["device"], f["function"], f["attribute"], f["value"], f["status"]});
   }
