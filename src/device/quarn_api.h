@@ -43,7 +43,7 @@ int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& error
 int32_t GetFunctionDevice(int32_t function, std::string& errorText);
 
 // Creates the library's caches when the DLL loads and frees them, colour LEDs first, then
-// modules, then devices, when it unloads (see device_library.cpp).
+// modules, then devices, when it unloads (see quarn_api_core.cpp).
 void QuarnApiStart();
 void QuarnApiEnd();
 

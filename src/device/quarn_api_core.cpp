@@ -1,8 +1,31 @@
 // The library core: thin wrappers of the native calls that turn the native text areas into
-// texts, plus the event-handling wait.
+// texts, plus the event-handling wait; and the library's life.
 #include "device/quarn_api.h"
+#include "device/quarn_colorled.h"
 
 namespace quarn {
+
+bool ExceptionsDisabled = false;
+
+namespace {
+
+// The caches are set up when the DLL (or program) loads and freed when it unloads, colour
+// LEDs first, then modules, then devices: here, with the core every user of the library
+// calls, in one place, so the order does not depend on how the linker orders the units.
+struct DeviceLibraryLifetime {
+  DeviceLibraryLifetime() {
+    QuarnApiStart();
+    ColorLedStart();
+  }
+  ~DeviceLibraryLifetime() {
+    FreeColorLedCache();
+    QuarnApiEnd();
+  }
+};
+
+const DeviceLibraryLifetime g_lifetime;
+
+}  // namespace
 
 // A call before the native library is loaded fails like a native failure would.
 int32_t NotLoaded(std::string& errorText) {

@@ -19,7 +19,9 @@ void DurationStats::Add(int64_t us) {
 
 int64_t PercentileOfCounts(const std::map<int64_t, int64_t>& counts, int64_t total, double p) {
   if (total == 0) return 0;
-  const int64_t rank = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(p / 100 * total)));
+  // Counts of frames stay far below 2^53, so the rank is exact in a double.
+  const int64_t rank =
+      std::max<int64_t>(1, static_cast<int64_t>(std::ceil(p / 100 * static_cast<double>(total))));
   int64_t seen = 0;
   for (const auto& [value, n] : counts) {
     seen += n;

@@ -77,13 +77,19 @@ Image SideBySide(const Image& left, const Image& right, int gap, uint32_t backgr
 }
 
 bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error) {
+  if (IsWindow(window)) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  }
+  return CopyWindowPixels(window, image, clientOrigin, error);
+}
+
+bool CopyWindowPixels(HWND window, Image& image, POINT& clientOrigin, std::string& error) {
   RECT frame;
   if (!IsWindow(window) || !GetWindowRect(window, &frame)) {
     error = "no such window";
     return false;
   }
-  RedrawWindow(window, nullptr, nullptr,
-               RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   image.width = frame.right - frame.left;
   image.height = frame.bottom - frame.top;
   clientOrigin = {0, 0};

@@ -10,9 +10,12 @@
 
 namespace quarn {
 
-// The window as it is on screen, frame included; origin is where its client area's
-// top-left pixel lies in the picture. False with error when it cannot be captured.
+// The window as it is on screen, frame included, once it has painted itself afresh; origin
+// is where its client area's top-left pixel lies in the picture. False with error when it
+// cannot be captured.
 bool CaptureWindow(HWND window, Image& image, POINT& clientOrigin, std::string& error);
+// The same without asking the window to paint first: what it shows now.
+bool CopyWindowPixels(HWND window, Image& image, POINT& clientOrigin, std::string& error);
 
 // A 32-bit top-down bitmap whose pixels (0x00RRGGBB, top row first) are at *pixels.
 HBITMAP CreatePictureBitmap(HDC dc, int width, int height, uint32_t** pixels);

@@ -21,7 +21,7 @@ void Music(Pcm& pcm, int64_t frames) {
   uint32_t noise = 12345;
   double kickPhase = 0, bassPhase = 0, arpPhase = 0, padPhase = 0;
   for (int64_t f = 0; f < frames; ++f) {
-    const double t = f / rate;
+    const double t = static_cast<double>(f) / rate;  // sample numbers stay far below 2^53
     const double inBeat = std::fmod(t, beat);
     const int64_t halfBeat = static_cast<int64_t>(t / (beat / 2));
     const double inHalf = std::fmod(t, beat / 2);
@@ -51,10 +51,11 @@ void Music(Pcm& pcm, int64_t frames) {
 
 void Sweep(Pcm& pcm, int64_t frames) {
   const double rate = pcm.sampleRate;
-  const double period = std::max(1.0, frames / rate);
+  const double period = std::max(1.0, static_cast<double>(frames) / rate);
   double phase = 0;
   for (int64_t f = 0; f < frames; ++f) {
-    const double x = std::fmod(f / rate, period) / period;  // 0..1 over the clip
+    const double x =
+        std::fmod(static_cast<double>(f) / rate, period) / period;  // 0..1 over the clip
     const double up = x < 0.5 ? 2 * x : 2 - 2 * x;
     phase += 2 * kPi * 40 * std::pow(45.0, up) / rate;
     const double v = 6000 * std::sin(phase);

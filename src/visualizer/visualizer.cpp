@@ -11,10 +11,14 @@ namespace quarn {
 void Visualizer::FormCreate() { lastFrameStamp_ = clock_(); }
 
 void Visualizer::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
+  const int32_t oldW = bitmap_.Width(), oldH = bitmap_.Height();
   bitmap_.SetWidth(view_.DisplayWidth());
   bitmap_.SetHeight(view_.DisplayHeight());
   const int32_t W = bitmap_.Width();
   const int32_t H = bitmap_.Height();
+  ChangedColumns changed;
+  if (firstFrame || W != oldW || H != oldH) changed.columns[changed.count++] = {0, W};
+  const bool whole = changed.count > 0;
   const int32_t ledCount = leds.Count();
   const int32_t n = BandCount(ledCount);
 
@@ -35,8 +39,9 @@ void Visualizer::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool fir
     canvas.Rectangle(bar.x0, H, bar.x1, H - level);
     canvas.SetBrushColor(kBlack);
     canvas.Rectangle(bar.x0, H - level, bar.x1, 0);
+    if (!whole) changed.columns[changed.count++] = bar;
   }
-  view_.BitmapChanged();
+  view_.BitmapChanged(changed);
 
   // Even positions first, then odd ones; the list's count is read before every LED.
   const int64_t t0 = clock_();

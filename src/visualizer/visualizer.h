@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <string>
 
+#include "visualizer/bands.h"
 #include "visualizer/led_sink.h"
 #include "visualizer/raster.h"
 #include "visualizer/spectrum_data.h"
 
 namespace quarn {
+
+// The columns of the bitmap a frame painted, each over the bitmap's whole height: all of it
+// when it was blackened or resized, else the bars' columns.
+struct ChangedColumns {
+  std::array<BarColumn, kMaxBands> columns{};
+  int32_t count = 0;
+};
 
 // What the renderer needs of the window it draws in.
 class VisuView {
@@ -17,8 +25,8 @@ class VisuView {
   virtual int32_t DisplayWidth() const = 0;
   virtual int32_t DisplayHeight() const = 0;
   virtual void SetPanelText(int32_t panel, const std::string& text) = 0;
-  // The bitmap has new content; the image should show it.
-  virtual void BitmapChanged() = 0;
+  // These columns of the bitmap have new content; the image should show them.
+  virtual void BitmapChanged(const ChangedColumns& changed) = 0;
 };
 
 // Millisecond counter used for both ends of every measured interval.

@@ -2,10 +2,10 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "win32/form_layout.h"
-#include "win32/status_bar_cache.h"
 #include "win32/top_down_bitmap.h"
 
 namespace quarn {
@@ -73,7 +73,6 @@ void TVisuWindow::CreateControls(HWND form) {
   int edges[kPanels] = {kFirstPanelWidth, -1};
   SendMessageA(statusBar_, SB_SETPARTS, kPanels, reinterpret_cast<LPARAM>(edges));
   SendMessageA(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  timingPanelCache_ = std::make_unique<StatusBarCache>(statusBar_, kTimingPanel);
 }
 
 void TVisuWindow::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
@@ -104,12 +103,18 @@ void TVisuWindow::SetPanelText(int32_t panel, const std::string& text) {
   UpdateWindow(statusBar_);
 }
 
-void TVisuWindow::BitmapChanged() {
-  // Drawn straight onto the display's DC: a WM_PAINT round trip costs more than the drawing.
+void TVisuWindow::BitmapChanged(const ChangedColumns& changed) {
+  // A display with a part to paint (uncovered, say) is painted whole, now.
+  if (GetUpdateRect(display_, nullptr, FALSE)) {
+    UpdateWindow(display_);
+    return;
+  }
+  // Otherwise only the columns the frame painted, straight onto the display's DC: a WM_PAINT
+  // round trip costs more than the drawing.
   if (HDC dc = GetDC(display_)) {
-    PaintDisplay(dc);
+    for (int32_t i = 0; i < changed.count; ++i)
+      PaintColumns(dc, changed.columns[i].x0, changed.columns[i].x1);
     ReleaseDC(display_, dc);
-    ValidateRect(display_, nullptr);  // all of it is current now
   }
 }
 
@@ -118,17 +123,30 @@ void TVisuWindow::PaintBevel(HDC dc) const {
   DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
 }
 
+void TVisuWindow::PaintColumns(HDC dc, int32_t x0, int32_t x1) {
+  const Raster& bitmap = visualizer_.Bitmap();
+  const int32_t w = bitmap.Width(), h = bitmap.Height();
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, w);
+  if (x0 >= x1 || h <= 0) return;
+  dib_.resize(bitmap.Pixels().size());
+  const uint32_t* from = bitmap.Pixels().data();
+  for (int32_t y = 0; y < h; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (size_t i = row + static_cast<size_t>(x0); i < row + static_cast<size_t>(x1); ++i)
+      dib_[i] = ScreenColourToRgb(from[i]);
+  }
+  const BITMAPINFO info = TopDownBitmapInfo(w, h);
+  SetDIBitsToDevice(dc, x0, 0, static_cast<DWORD>(x1 - x0), static_cast<DWORD>(h), x0, 0, 0,
+                    static_cast<UINT>(h), dib_.data(), &info, DIB_RGB_COLORS);
+}
+
 void TVisuWindow::PaintDisplay(HDC dc) {
   const Raster& bitmap = visualizer_.Bitmap();
   RECT client;
   GetClientRect(display_, &client);
   const int w = bitmap.Width(), h = bitmap.Height();
-  if (w > 0 && h > 0) {
-    dib_.resize(bitmap.Pixels().size());
-    for (size_t i = 0; i < dib_.size(); ++i) dib_[i] = ScreenColourToRgb(bitmap.Pixels()[i]);
-    const BITMAPINFO info = TopDownBitmapInfo(w, h);
-    SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, dib_.data(), &info, DIB_RGB_COLORS);
-  }
+  PaintColumns(dc, 0, w);
   // Whatever the bitmap does not cover shows the form's colour.
   HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
   RECT right = {w, 0, client.right, client.bottom}, below = {0, h, w, client.bottom};

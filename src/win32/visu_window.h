@@ -12,8 +12,6 @@
 
 namespace quarn {
 
-class StatusBarCache;
-
 extern const char kVisuWindowCaption[];
 extern const char kVisuWindowClass[];
 extern const char kDisplayClass[];
@@ -34,13 +32,15 @@ class TVisuWindow final : public VisuWindowBase, private VisuView {
   int32_t DisplayWidth() const override;
   int32_t DisplayHeight() const override;
   void SetPanelText(int32_t panel, const std::string& text) override;
-  void BitmapChanged() override;
+  void BitmapChanged(const ChangedColumns& changed) override;
 
   static LRESULT CALLBACK FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   static LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   void CreateControls(HWND form);
   void PaintBevel(HDC dc) const;
   void PaintDisplay(HDC dc);
+  // Shows columns x0 to x1 of the bitmap, converting only those to the DIB's byte order.
+  void PaintColumns(HDC dc, int32_t x0, int32_t x1);
 
   HINSTANCE instance_;
   Visualizer visualizer_;
@@ -50,9 +50,7 @@ class TVisuWindow final : public VisuWindowBase, private VisuView {
   HWND statusBar_ = nullptr;
   std::vector<uint32_t> dib_;  // the bitmap in the DIB's byte order
   static constexpr int32_t kPanels = 2;
-  static constexpr int32_t kTimingPanel = 1;  // its text changes with nearly every frame
-  std::string panelTexts_[kPanels];           // what each status panel shows
-  std::unique_ptr<StatusBarCache> timingPanelCache_;
+  std::string panelTexts_[kPanels];  // what each status panel shows
 };
 
 }  // namespace quarn

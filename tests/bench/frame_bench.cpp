@@ -21,7 +21,7 @@ class NullView : public VisuView {
   void SetPanelText(int32_t, const std::string& text) override {
     benchmark::DoNotOptimize(text.data());
   }
-  void BitmapChanged() override {}
+  void BitmapChanged(const ChangedColumns&) override {}
 };
 
 class NullLeds : public LedSink {

@@ -36,7 +36,7 @@ class NothingKept : public VisuView {
   int32_t DisplayWidth() const override { return 375; }
   int32_t DisplayHeight() const override { return 150; }
   void SetPanelText(int32_t, const std::string&) override {}
-  void BitmapChanged() override {}
+  void BitmapChanged(const ChangedColumns&) override {}
 };
 int64_t StillClock() { return 1000; }
 

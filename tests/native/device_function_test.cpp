@@ -221,8 +221,21 @@ TEST_F(FunctionTest, CachesKeepOneObjectPerKeyWhateverTheCase) {
   EXPECT_EQ(FindModule("KEY.module"), m);
   EXPECT_EQ(m->FunctionName, "Key.Module");
   EXPECT_TRUE(CaseInsensitiveLess()("abc", "ABD"));
-  EXPECT_FALSE(CaseInsensitiveLess()("ABC", "abc"));
-  EXPECT_FALSE(CaseInsensitiveLess()("abc", "ABC"));
+  // Every letter in either case is one key; the bytes around the letters stay apart from
+  // them ('@' and '[' sit just outside A-Z, '`' and '{' just outside a-z).
+  const CaseInsensitiveLess less;
+  for (char upper = 'A'; upper <= 'Z'; ++upper) {
+    const std::string a(1, upper), b(1, static_cast<char>(upper + 32));
+    EXPECT_FALSE(less(a, b) || less(b, a)) << a << " and " << b;
+    EXPECT_EQ(FindColorLed("S." + a), FindColorLed("s." + b)) << a;
+    for (const char* outside : {"@", "[", "`", "{"})
+      EXPECT_TRUE(less(a, outside) || less(outside, a)) << a << outside;
+  }
+  EXPECT_TRUE(less("[", "a"));  // folded, the letters sort after '[' ...
+  EXPECT_TRUE(less("z", "{"));  // ... and before '{'
+  EXPECT_TRUE(less("Y", "z"));
+  EXPECT_TRUE(less("_", "Z"));  // '_' lies between 'Z' and 'a'
+  EXPECT_FALSE(less("z", "_"));
 }
 
 TEST_F(FunctionTest, FirstColorLedOfAnEmptyListIsNoneAndCreatesNothing) {

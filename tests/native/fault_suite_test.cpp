@@ -38,7 +38,7 @@ class BitmapWindow final : public VisuWindowBase, private VisuView {
   int32_t DisplayWidth() const override { return 48; }
   int32_t DisplayHeight() const override { return 8; }
   void SetPanelText(int32_t, const std::string&) override {}
-  void BitmapChanged() override {}
+  void BitmapChanged(const ChangedColumns&) override {}
   Visualizer visualizer_;
 };
 
@@ -411,8 +411,9 @@ TEST_F(HeldPlayer, SlowDevicesAreNeverCutShortAndGetEveryWriteOnceTheirAnswersCo
     // was still open when Quit's deadline passed.
     for (size_t i = 0; i < cutsBeforeQuit; ++i)
       EXPECT_GE(fault::CutRequests()[i].openMs, RequestTimeoutMs) << fault::CutRequests()[i].root;
-    if (fault::CutRequests().size() > cutsBeforeQuit)
+    if (fault::CutRequests().size() > cutsBeforeQuit) {
       EXPECT_GE(log.back().elapsedMs, RequestTimeoutMs);
+    }
     if (c.latencyMs < RequestTimeoutMs) {
       // Never cut short, Quit included; from an early frame on, every frame's writes are
       // exactly those of the healthy run.

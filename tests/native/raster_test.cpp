@@ -99,6 +99,28 @@ TEST_F(CanvasTest, EveryRectangleAsThePixelRuleSays) {
   }
 }
 
+// Every pixel that stays inside, the top row and left column included, keeps its colour.
+TEST(Raster, ResizeKeepsEveryPixelThatStaysInside) {
+  struct {
+    int32_t w, h;
+  } sizes[] = {{5, 4}, {3, 2}, {7, 6}, {1, 1}, {6, 3}};
+  for (const auto& to : sizes) {
+    Raster r;
+    r.SetWidth(5);
+    r.SetHeight(4);
+    for (int32_t y = 0; y < 4; ++y)
+      for (int32_t x = 0; x < 5; ++x) r.Set(x, y, static_cast<uint32_t>(y * 16 + x + 1));
+    r.SetWidth(to.w);
+    r.SetHeight(to.h);
+    for (int32_t y = 0; y < to.h; ++y) {
+      for (int32_t x = 0; x < to.w; ++x) {
+        const uint32_t kept = x < 5 && y < 4 ? static_cast<uint32_t>(y * 16 + x + 1) : kWhite;
+        EXPECT_EQ(r.At(x, y), kept) << to.w << "x" << to.h << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(Raster, ResizeKeepsWhatStaysInside) {
   Raster r;
   r.SetWidth(4);

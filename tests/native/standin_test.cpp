@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "device/quarn_api.h"
@@ -16,6 +15,19 @@ namespace quarn {
 namespace {
 
 using standin::SimConfig;
+
+// The value of "key=" in a trace line, up to the next blank; empty when it is not there.
+std::string Field(const std::string& line, const std::string& key) {
+  const std::string word = key + "=";
+  size_t at = line.compare(0, word.size(), word) == 0 ? 0 : line.find(" " + word);
+  if (at == std::string::npos) return "";
+  at += line[at] == ' ' ? word.size() + 1 : word.size();
+  return line.substr(at, line.find(' ', at) - at);
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 SimConfig Config(const std::string& text) {
   SimConfig c;
@@ -188,6 +200,9 @@ TEST(StandInRequests, MalformedOrWrongValuesGet400AndChangeNothing) {
     ASSERT_EQ(world.Handle(root, set, trace).status, 200) << set;
   }
   for (const char* text : {"GET /api/colorLed1/rgbColor?rgbColor=0x1000000 HTTP/1.1\r\n\r\n",
+                           // Nine digits: without its top digit it would be a colour.
+                           "GET /api/colorLed1/rgbColor?rgbColor=0x1000000FF HTTP/1.1\r\n\r\n",
+                           "GET /api/colorLed1/hslColor?hslColor=0x000000000 HTTP/1.1\r\n\r\n",
                            "GET /api/colorLed1/rgbColor?rgbColor=red HTTP/1.1\r\n\r\n",
                            "GET /api/colorLed1/blink?blink=1 HTTP/1.1\r\n\r\n",
                            "GET /api/module/luminosity?luminosity=101 HTTP/1.1\r\n\r\n",
@@ -270,6 +285,21 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   EXPECT_EQ(edges.clockStopsAfter, 0);
 }
 
+// Windows editors end lines with CR LF: such a file reads as the same set.
+TEST(StandInConfig, ReadsLinesEndedWithCrLf) {
+  const SimConfig c = Config(
+      "# two modules\r\nhub QRN-H latency=5\r\nmodule QRN-A hub=QRN-H leds=3 latency=20\r\n"
+      "window on\r\nclock-stops-after 7\r\nregister-fails USB access denied\r\n");
+  ASSERT_EQ(c.devices.size(), 2u);
+  EXPECT_EQ(c.devices[0].latencyMs, 5);
+  EXPECT_EQ(c.devices[1].hub, "QRN-H");
+  EXPECT_EQ(c.devices[1].leds.size(), 3u);
+  EXPECT_EQ(c.devices[1].latencyMs, 20);
+  EXPECT_TRUE(c.window);
+  EXPECT_EQ(c.clockStopsAfter, 7);
+  EXPECT_EQ(c.registerMessage, "USB access denied");
+}
+
 TEST_F(StandInTest, RegistrationCanFailWithAGivenMessage) {
   standin::Reset(Config("register-fails USB access denied by the test\n"));
   SetNativeApi(standin::Table());
@@ -319,11 +349,9 @@ TEST_F(StandInTest, FailingWritesAndNeverEndingAnswers) {
   EXPECT_EQ(Led("STUCK-1", 0).rgbColor, 2u);
   const std::vector<std::string> early = EarlyCloses();
   ASSERT_EQ(early.size(), 1u);
-  std::smatch m;
-  ASSERT_TRUE(
-      std::regex_search(early[0], m, std::regex(" close=early device=STUCK-1 open_ms=([0-9]+)$")))
-      << early[0];
-  EXPECT_GE(std::stoll(m[1]), RequestTimeoutMs - 5);
+  EXPECT_EQ(Field(early[0], "device"), "STUCK-1") << early[0];
+  ASSERT_TRUE(AllDigits(Field(early[0], "open_ms"))) << early[0];
+  EXPECT_GE(std::stoll(Field(early[0], "open_ms")), RequestTimeoutMs - 5);
 }
 
 TEST_F(StandInTest, LatencyHoldsTheAnswerBack) {
@@ -492,7 +520,8 @@ TEST(StandInTrace, EachLineIsInTheFileAsSoonAsTheRequestArrives) {
   ASSERT_TRUE(std::getline(in, line));
   EXPECT_NE(line.find("attribute=rgbColor value=0x00FF00 status=200"), std::string::npos) << line;
   // Stamped with the stand-in's time in milliseconds, as the LED timeline reads it.
-  EXPECT_TRUE(std::regex_match(line, std::regex("t=[0-9]+ root=QRNCOLR1-0000A .*"))) << line;
+  EXPECT_TRUE(AllDigits(Field(line, "t"))) << line;
+  EXPECT_EQ(line.find("t=" + Field(line, "t") + " root=QRNCOLR1-0000A "), 0u) << line;
   t.RequestClose(&h, nullptr);
   t.FreeAPI();
   standin::Reset(standin::DefaultConfig());

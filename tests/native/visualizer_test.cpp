@@ -32,13 +32,20 @@ class FakeView : public VisuView {
     panels[panel] = text;
     writes.emplace_back(panel, text);
   }
-  void BitmapChanged() override { ++changes; }
+  void BitmapChanged(const ChangedColumns& changed) override {
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (int32_t i = 0; i < changed.count; ++i)
+      spans.emplace_back(changed.columns[i].x0, changed.columns[i].x1);
+    changes.push_back(spans);
+  }
 
   int32_t width = 375, height = 150;
   std::map<int32_t, std::string> panels;
   std::vector<std::pair<int32_t, std::string>> writes;
-  int changes = 0;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> changes;  // the columns of each frame
 };
+
+using Spans = std::vector<std::pair<int32_t, int32_t>>;
 
 class RecordingLeds : public LedSink {
  public:
@@ -207,7 +214,48 @@ TEST_F(VisualizerTest, BitmapFollowsTheDisplaySizeEveryFrame) {
   vis.DrawFrame(spectrum, leds, false);
   EXPECT_EQ(vis.Bitmap().Width(), 101);
   EXPECT_EQ(vis.Bitmap().Height(), 40);
-  EXPECT_GE(view.changes, 2);
+}
+
+// The image is told which columns changed: all of them in the first frame and after a
+// resize, then only the bars'; no pixel outside those columns changed.
+TEST_F(VisualizerTest, TheImageIsToldTheColumnsAFramePainted) {
+  const Spans bars6 = {{15, 46}, {77, 108}, {139, 170}, {201, 232}, {263, 294}, {325, 356}};
+  RecordingLeds one(1), six(6);
+  NoLeds none;
+  struct {
+    bool first;
+    int32_t width;
+    LedSink* leds;
+    Spans columns;
+  } frames[] = {
+      {true, 375, &none, {{0, 375}}},
+      {false, 375, &none, bars6},
+      {false, 375, &six, bars6},
+      {false, 375, &one, {{93, 280}}},
+      {false, 101, &none, {{0, 101}}},
+      {false, 101, &none, {{4, 12}, {20, 28}, {36, 44}, {52, 60}, {68, 76}, {84, 92}}},
+  };
+  int i = 0;
+  for (const auto& f : frames) {
+    view.width = f.width;
+    const std::vector<uint32_t> before = vis.Bitmap().Pixels();
+    for (uint8_t& bin : spectrum[0]) bin = static_cast<uint8_t>(bin + 37);
+    vis.DrawFrame(spectrum, *f.leds, f.first);
+    ASSERT_EQ(view.changes.back(), f.columns) << "frame " << i;
+    if (before.size() == vis.Bitmap().Pixels().size()) {
+      for (int32_t y = 0; y < vis.Bitmap().Height(); ++y) {
+        for (int32_t x = 0; x < vis.Bitmap().Width(); ++x) {
+          bool inside = false;
+          for (const auto& [x0, x1] : f.columns) inside = inside || (x >= x0 && x < x1);
+          if (inside) continue;
+          ASSERT_EQ(vis.Bitmap().At(x, y),
+                    before[static_cast<size_t>(y * vis.Bitmap().Width() + x)])
+              << "frame " << i << " at " << x << "," << y;
+        }
+      }
+    }
+    ++i;
+  }
 }
 
 TEST_F(VisualizerTest, TimingTextUsesOneClockForBothEnds) {

@@ -85,8 +85,8 @@ TEST(QapiLoader, RegisterHubReportsALoadFailureAsAStatus) {
   std::string error;
   EXPECT_LT(RegisterHub("usb", error), 0);
   EXPECT_NE(error.find("qapiSleep"), std::string::npos) << error;
-  SetNativeLoader([](QApiTable& t, std::string& error) {
-    return LoadNativeLibrary(BinDir(), "qapi.dll", t, error);
+  SetNativeLoader([](QApiTable& t, std::string& why) {
+    return LoadNativeLibrary(BinDir(), "qapi.dll", t, why);
   });
   EXPECT_EQ(RegisterHub("usb", error), 0) << error;
   FreeApi();

@@ -30,26 +30,12 @@ void PumpMessages() {
 
 HWND VisWindow() { return FindWindowA("TVisuWindow", "Quarnwick plug-in for WinAmp"); }
 
-// What a window shows now, read from its DC without asking it to repaint first.
+// What a window shows now, without asking it to repaint first.
 Image ShownPixels(HWND window) {
-  RECT r;
-  GetClientRect(window, &r);
   Image image;
-  image.width = r.right;
-  image.height = r.bottom;
-  HDC source = GetDC(window);
-  HDC memory = CreateCompatibleDC(source);
-  uint32_t* bits = nullptr;
-  HBITMAP bitmap = CreatePictureBitmap(memory, image.width, image.height, &bits);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, image.width, image.height, source, 0, 0, SRCCOPY);
-  GdiFlush();
-  image.pixels.assign(bits, bits + static_cast<size_t>(image.width) * image.height);
-  for (uint32_t& px : image.pixels) px &= 0xFFFFFF;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, source);
+  POINT origin;
+  std::string error;
+  EXPECT_TRUE(CopyWindowPixels(window, image, origin, error)) << error;
   return image;
 }
 
@@ -156,124 +142,6 @@ TEST_F(VisuWindowTest, TheTimingTextFollowsTheFrameInterval) {
             "No ColorLed found, connect a Quarn-Color module...");
 }
 
-// The timing panel comes back to texts it showed before from pixels kept then; they must be
-// what the status bar paints for the text now, whatever happened in between.
-class TimingPanelTest : public VisuWindowTest {
- protected:
-  void SetUp() override {
-    VisuWindowTest::SetUp();
-    ASSERT_EQ(m->Init(m), 0);
-    ASSERT_EQ(m->Render(m), 0);
-    PumpMessages();
-    bar = FindWindowExA(VisWindow(), nullptr, STATUSCLASSNAMEA, nullptr);
-    ASSERT_NE(bar, nullptr);
-  }
-  void Show(const char* text) {
-    SendMessageA(bar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
-    UpdateWindow(bar);
-  }
-  // What the bar shows now is what it paints when all of it is painted afresh.
-  void ExpectAsRepainted() {
-    const Image shown = ShownPixels(bar);
-    EXPECT_EQ(shown.pixels, Repainted().pixels);
-  }
-  // What the bar paints when all of it is painted afresh.
-  Image Repainted() {
-    RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    return ShownPixels(bar);
-  }
-  HWND bar = nullptr;
-};
-
-TEST_F(TimingPanelTest, ATextShownAgainLooksAsWhenItWasPaintedFresh) {
-  Show("1ms  / 30Hz");
-  const Image first = ShownPixels(bar);
-  Show("2ms  / 29Hz");
-  const Image other = ShownPixels(bar);
-  ASSERT_NE(first.pixels, other.pixels);
-  for (int i = 0; i < 3; ++i) {
-    Show("1ms  / 30Hz");
-    EXPECT_EQ(ShownPixels(bar).pixels, first.pixels);
-    Show("2ms  / 29Hz");
-    EXPECT_EQ(ShownPixels(bar).pixels, other.pixels);
-  }
-  EXPECT_EQ(Repainted().pixels, other.pixels);
-}
-
-TEST_F(TimingPanelTest, AfterAnIconOrAnotherPanelTextItLooksAsPaintedFresh) {
-  Show("1ms  / 30Hz");
-  Show("2ms  / 29Hz");
-  SendMessageA(bar, SB_SETICON, 1, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_WARNING)));
-  Show("1ms  / 30Hz");
-  ExpectAsRepainted();
-  SendMessageA(bar, SB_SETICON, 1, 0);
-  SendMessageA(bar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>("3 ColorLeds found"));
-  Show("2ms  / 29Hz");
-  ExpectAsRepainted();
-}
-
-// A text the window did not send itself (here in UTF-16) is painted, never mistaken for the
-// one it replaced.
-TEST_F(TimingPanelTest, ATextFromElsewhereIsNotKeptUnderTheOldOne) {
-  Show("1ms  / 30Hz");
-  SendMessageW(bar, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L"9ms  / 99Hz"));
-  UpdateWindow(bar);
-  Show("2ms  / 29Hz");
-  Show("1ms  / 30Hz");
-  ExpectAsRepainted();
-}
-
-// A paint of more than the panel, as after the window was uncovered, paints all of it.
-TEST_F(TimingPanelTest, ABarPaintedWholeIsPaintedWhole) {
-  Show("1ms  / 30Hz");
-  Show("2ms  / 29Hz");
-  Show("1ms  / 30Hz");
-  const Image fresh = ShownPixels(bar);
-  HDC dc = GetDC(bar);
-  RECT all;
-  GetClientRect(bar, &all);
-  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));  // what was lost
-  ReleaseDC(bar, dc);
-  RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-  EXPECT_EQ(ShownPixels(bar).pixels, fresh.pixels);
-}
-
-// A panel that another window covers while it paints is not kept: its copy would hold the
-// other window's pixels.
-TEST_F(TimingPanelTest, ACoveredPanelIsNotKept) {
-  RECT part;
-  SendMessageA(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part));
-  MapWindowPoints(bar, nullptr, reinterpret_cast<POINT*>(&part), 2);
-  HWND cover = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "STATIC", "",
-                               WS_POPUP | WS_VISIBLE, part.left, part.top, part.right - part.left,
-                               part.bottom - part.top, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(cover, nullptr);
-  PumpMessages();
-  Show("7ms  / 30Hz");
-  DestroyWindow(cover);
-  PumpMessages();
-  Show("2ms  / 29Hz");
-  Show("7ms  / 30Hz");
-  ExpectAsRepainted();
-}
-
-// More texts than the panel keeps, in turn: each still looks as painted fresh.
-TEST_F(TimingPanelTest, MoreTextsThanItKeeps) {
-  std::vector<Image> fresh;
-  const int texts = 11;
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < texts; ++i) {
-      const std::string text = std::to_string(i) + "ms  / 30Hz";
-      Show(text.c_str());
-      if (round == 0) {
-        fresh.push_back(Repainted());
-      } else {
-        EXPECT_EQ(ShownPixels(bar).pixels, fresh[i].pixels) << text;
-      }
-    }
-  }
-}
-
 TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
   ASSERT_EQ(m->Init(m), 0);
   HWND first = VisWindow();
@@ -283,6 +151,16 @@ TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
     ASSERT_EQ(m->Render(m), 0);
     PumpMessages();
   }
+  // A close (Alt+F4) hides it, as a form's close does: it lives on, and the frames still
+  // draw in it, until the plug-in stops.
+  PostMessageA(first, WM_CLOSE, 0, 0);
+  PumpMessages();
+  EXPECT_TRUE(IsWindow(first));
+  EXPECT_FALSE(IsWindowVisible(first));
+  EXPECT_EQ(VisWindow(), first);
+  EXPECT_EQ(m->Render(m), 0);
+  PumpMessages();
+  EXPECT_TRUE(IsWindow(first));
   m->Quit(m);
   EXPECT_FALSE(IsWindow(first));
   EXPECT_EQ(VisWindow(), nullptr);
