@@ -11,6 +11,7 @@
 
 #include "qapi_standin/standin.h"
 #include "qapi_standin/standin_view.h"
+#include "win32/window_object.h"
 
 namespace quarn::standin {
 
@@ -87,12 +88,7 @@ class StandInWindow final : public StandInView {
   }
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-      SetWindowLongPtrA(
-          hwnd, GWLP_USERDATA,
-          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<StandInWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* self = WindowObject<StandInWindow>(hwnd, msg, lp);
     switch (msg) {
       case WM_TIMER:
         if (self && self->dirty_.exchange(false)) InvalidateRect(hwnd, nullptr, FALSE);

@@ -7,6 +7,7 @@
 
 #include "about/setup_layout.h"
 #include "win32/form_layout.h"
+#include "win32/window_object.h"
 
 namespace quarn {
 
@@ -68,13 +69,8 @@ void EndModal(HWND hwnd, AboutState* state) {
 }
 
 LRESULT CALLBACK AboutProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* state = reinterpret_cast<AboutState*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* state = WindowObject<AboutState>(hwnd, msg, lp);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(
-          hwnd, GWLP_USERDATA,
-          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
-      break;
     case WM_COMMAND:
       if (LOWORD(wp) == kButton1Id && HIWORD(wp) == BN_CLICKED) EndModal(hwnd, state);
       return 0;

@@ -7,6 +7,7 @@
 
 #include "win32/form_layout.h"
 #include "win32/top_down_bitmap.h"
+#include "win32/window_object.h"
 
 namespace quarn {
 
@@ -155,13 +156,8 @@ void TVisuWindow::PaintDisplay(HDC dc) {
 }
 
 LRESULT CALLBACK TVisuWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TVisuWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<TVisuWindow>(hwnd, msg, lp);
   switch (msg) {
-    case WM_NCCREATE: {
-      self = static_cast<TVisuWindow*>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams);
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      break;
-    }
     case WM_CREATE:
       try {
         self->CreateControls(hwnd);
@@ -182,7 +178,6 @@ LRESULT CALLBACK TVisuWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
       ShowWindow(hwnd, SW_HIDE);
       return 0;
     case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
       if (self) self->form_ = nullptr;
       break;
   }
@@ -190,13 +185,8 @@ LRESULT CALLBACK TVisuWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 }
 
 LRESULT CALLBACK TVisuWindow::DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* self = reinterpret_cast<TVisuWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* self = WindowObject<TVisuWindow>(hwnd, msg, lp);
   switch (msg) {
-    case WM_NCCREATE:
-      SetWindowLongPtrA(
-          hwnd, GWLP_USERDATA,
-          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
-      break;
     case WM_ERASEBKGND:
       return 1;  // the paint covers every pixel
     case WM_PAINT:
@@ -207,9 +197,6 @@ LRESULT CALLBACK TVisuWindow::DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
       if (msg == WM_PAINT) EndPaint(hwnd, &ps);
       return 0;
     }
-    case WM_NCDESTROY:
-      SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
-      break;
   }
   return DefWindowProcA(hwnd, msg, wp, lp);
 }

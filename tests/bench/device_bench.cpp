@@ -54,7 +54,7 @@ void BM_StandInRequest(benchmark::State& state) {
   Start(devices, 0);
   FreeApi();  // the table alone from here on
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   t.RegisterHub("usb", e);
   std::vector<std::string> serials;
   for (int i = 0; i < devices; ++i) serials.push_back("BENCH-" + std::to_string(i));

@@ -61,7 +61,7 @@ class LedWriteAllocations : public DeviceTest {};
 TEST_F(LedWriteAllocations, ASteadyStateColourWriteAllocatesNothing) {
   DisableExceptions();
   AddModule(256, 1, "QRN-ALLOC-A");
-  AddLed(257, 1, "QRN-ALLOC-A", 1);
+  AddLed(301, 1, "QRN-ALLOC-A", 1);
   AddModule(512, 2, "QRN-ALLOC-B");
   AddLed(513, 2, "QRN-ALLOC-B", 1);
   fake->paths[2] = {"QRN-HUB", "/bySerial/QRN-ALLOC-B/"};  // a sub-path to put in

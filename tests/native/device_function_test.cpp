@@ -12,8 +12,8 @@ class FunctionTest : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     AddModule(256, 1, "QRN-A");
-    AddLed(257, 1, "QRN-A", 1);
-    AddLed(258, 1, "QRN-A", 2);
+    AddLed(301, 1, "QRN-A", 1);
+    AddLed(302, 1, "QRN-A", 2);
     AddModule(512, 2, "QRN-B");
     AddLed(513, 2, "QRN-B", 1);
   }

@@ -185,7 +185,7 @@ TEST_F(RequestTest, CompletionGivesUpAfterTheTimeout) {
   const int64_t start = fake->now;
   EXPECT_EQ(Send("GET /next"), 0);
   EXPECT_GE(fake->now - start, RequestTimeoutMs);
-  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2);
+  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2 * kSleepStepMs);
   EXPECT_EQ(g_done.calls, 1);
   EXPECT_EQ(g_done.status, kStatusTimeout);
   EXPECT_EQ(g_done.error,
@@ -369,7 +369,7 @@ TEST_F(RequestTest, FreeApiEndsOpenRequestsWithinOneDeadlineAndForgetsPaths) {
   ASSERT_EQ(TQDevice::FindDevice(8)->SendRequest("GET /b", OnDone, 2, error), 0);
   const int64_t start = fake->now;
   FreeApi();
-  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2);  // one deadline for both
+  EXPECT_LE(fake->now - start, RequestTimeoutMs + 2 * kSleepStepMs);  // one deadline for both
   EXPECT_EQ(g_done.calls, 2);
   EXPECT_EQ(fake->closes, 2);
   EXPECT_EQ(fake->calls.back(), "FreeAPI");

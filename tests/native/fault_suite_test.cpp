@@ -61,7 +61,7 @@ bool LoadTable(QApiTable& table, std::string&) {
 }
 
 // The bound of one callback: the shared wait budget and the last 1 ms sleep.
-constexpr int64_t kCallbackBoundMs = RequestTimeoutMs + 2;
+constexpr int64_t kCallbackBoundMs = RequestTimeoutMs + 2 * kSleepStepMs;
 constexpr int kFrames = 3;
 
 // The serial (and root) of module d, counted from 1: QRN-A, QRN-B, ...
@@ -463,7 +463,7 @@ TEST_F(HeldPlayer, AnswersThatNeverEndAtQuitShareOneDeadlineAndCompleteOnesAreRe
   const int endedBefore = fake->closedComplete["QRN-C"];
   Timed("Quit", [&] { plugin.VisQuit(); });
   // One deadline in all, plus the few pieces read from each once it has passed.
-  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 2 * kPiecesPastDeadline + 2);
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + 2 * kPiecesPastDeadline + 2 * kSleepStepMs);
   EXPECT_EQ(fake->closedComplete["QRN-C"], endedBefore + 1);
   EXPECT_EQ(fake->closedCut["QRN-A"] + fake->closedCut["QRN-B"], 2);
   EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
@@ -500,12 +500,12 @@ TEST_F(HeldPlayer, AnEndlessAnswerIsCutAtTheRequestTimeoutAndCompleteAnswersAreS
   const int cEnded = fake->closedComplete["QRN-C"];
   fake->now += 33;
   Timed("Render", [&] { plugin.VisRender(spectrum); });
-  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + kPiecesPastDeadline + 2);
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs + kPiecesPastDeadline + 2 * kSleepStepMs);
   // B's endless answer is cut once it has been open RequestTimeoutMs (and read a few pieces
   // further), and its next request goes out; C's answer is read to its end.
   EXPECT_EQ(fake->closedCut["QRN-B"], 1);
   EXPECT_GE(fake->now - bOpenedAt, RequestTimeoutMs);
-  EXPECT_LE(fake->now - bOpenedAt, RequestTimeoutMs + kPiecesPastDeadline + 2);
+  EXPECT_LE(fake->now - bOpenedAt, RequestTimeoutMs + kPiecesPastDeadline + 2 * kSleepStepMs);
   EXPECT_GE(fake->closedComplete["QRN-C"], cEnded + 1);
   EXPECT_EQ(fake->closedCut["QRN-C"], 0);
   // B, held since the cut, gets its odd position's write only once that answer has come.

@@ -101,8 +101,8 @@ TEST_F(QuarnPluginTest, FailedRegistrationShowsOneBoxAndOpensNoWindow) {
 
 TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
   AddModule(256, 1, "QRN-A");
-  AddLed(257, 1, "QRN-A", 1);
-  AddLed(258, 1, "QRN-A", 2);
+  AddLed(301, 1, "QRN-A", 1);
+  AddLed(302, 1, "QRN-A", 2);
   AddModule(512, 2, "QRN-B");
   AddLed(513, 2, "QRN-B", 1);
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
@@ -125,7 +125,7 @@ TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
 }
 
 TEST_F(QuarnPluginTest, FailingWritesStillListTheLed) {
-  AddLed(257, 1, "QRN-A", 1);  // no module function: its luminosity write fails
+  AddLed(301, 1, "QRN-A", 1);  // no module function: its luminosity write fails
   fake->requestWrite = [](const std::string&, char* e) { return std::strcpy(e, "gone"), -8; };
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   ASSERT_EQ(plugin.Leds()->size(), 1u);
@@ -133,14 +133,14 @@ TEST_F(QuarnPluginTest, FailingWritesStillListTheLed) {
 }
 
 TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshListAndWindow) {
-  AddLed(257, 1, "QRN-A", 1);
+  AddLed(301, 1, "QRN-A", 1);
   plugin.VisInit(spectrum);
   const LedList* firstList = plugin.Leds();
   TQColorLed* led = (*firstList)[0];
   plugin.VisQuit();
   g_log.clear();
   fake->calls.clear();
-  AddLed(258, 1, "QRN-A", 2);
+  AddLed(302, 1, "QRN-A", 2);
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   EXPECT_EQ(fake::Count("RegisterHub usb"), 1);
   ASSERT_EQ(plugin.Leds()->size(), 2u);
@@ -153,7 +153,7 @@ TEST_F(QuarnPluginTest, SecondStartDiscoversAgainWithAFreshListAndWindow) {
 
 TEST_F(QuarnPluginTest, AWindowThatCannotBeMadeMeansNotStartedAndReleasesTheLibrary) {
   AddModule(256, 1, "QRN-A");
-  AddLed(257, 1, "QRN-A", 1);
+  AddLed(301, 1, "QRN-A", 1);
   platform.windowFails = true;
   EXPECT_EQ(plugin.VisInit(spectrum), 1);
   EXPECT_FALSE(plugin.HasWindow());
@@ -189,7 +189,7 @@ TEST_F(QuarnPluginTest, QuitWithoutWindowOnlyReleasesTheLibrary) {
 
 TEST_F(QuarnPluginTest, CallbacksOutOfOrderLeaveOneWindowAtMostAndNothingOpen) {
   AddModule(256, 1, "QRN-A");
-  AddLed(257, 1, "QRN-A", 1);
+  AddLed(301, 1, "QRN-A", 1);
   plugin.VisQuit();  // before any start
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   EXPECT_EQ(plugin.VisInit(spectrum), 0);  // twice: the second window replaces the first

@@ -371,7 +371,7 @@ TEST_F(StandInTest, LatencyHoldsTheAnswerBack) {
 TEST(StandInNative, AnswersComeInPiecesNoLargerThanAsked) {
   standin::Reset(Config("module P-1 leds=1\n"));
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0);
   QRequestHandle h;
   ASSERT_EQ(t.RequestOpen(&h, "P-1", e), 0);
@@ -451,12 +451,14 @@ class StandInFaults : public testing::Test {
     return ended ? "ended" : answer.empty() ? "silent" : "endless";
   }
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
 };
 
 TEST_F(StandInFaults, ListedTwiceAndCaseTwinRepeatTheEnumeration) {
   Start("module A leds=2 listed-twice\n");
-  EXPECT_EQ(Walk(6), (std::vector<int32_t>{257, 258, 257, 258, 257, 258}));
+  // The stand-in's descriptors: LED k of device i is (i + 1) * 256 + k.
+  constexpr int32_t kLed1 = 1 * 256 + 1, kLed2 = 1 * 256 + 2;
+  EXPECT_EQ(Walk(6), (std::vector<int32_t>{kLed1, kLed2, kLed1, kLed2, kLed1, kLed2}));
   t.FreeAPI();
   Start("module A leds=2 case-twin\n");
   const std::vector<int32_t> walk = Walk(6);
@@ -508,7 +510,7 @@ TEST(StandInTrace, EachLineIsInTheFileAsSoonAsTheRequestArrives) {
   std::remove(path.c_str());
   standin::Reset(standin::DefaultConfig(), path);
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
   QRequestHandle h;
   const std::string request = "GET /api/colorLed1/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n";
@@ -535,7 +537,7 @@ std::string FileText(const std::string& path) {
 
 // One accepted request to a module, through the native table.
 void Accepted(const QApiTable& t, const char* serial, const std::string& request) {
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   QRequestHandle h;
   ASSERT_EQ(t.RequestOpen(&h, serial, e), 0) << e;
   ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
@@ -549,7 +551,7 @@ TEST(StandInStateFile, HoldsEveryLedAndModuleAsSoonAsAWriteIsAccepted) {
   std::remove(path.c_str());
   standin::Reset(Config("module Q-A leds=2\nmodule Q-B leds=1\n"), "", path);
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
 
   Accepted(t, "Q-A", "GET /api/colorLed2/rgbColor?rgbColor=0x00FF00 HTTP/1.1\r\n\r\n");
@@ -580,7 +582,7 @@ TEST(StandInStateFile, AFileThatCannotBeWrittenLeavesTheDevicesWorking) {
   standin::Reset(Config("module Q-A leds=1\n"), "",
                  testing::TempDir() + "no-such-folder/state.txt");
   const QApiTable t = standin::Table();
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
   for (int i = 0; i < 2; ++i)
     Accepted(t, "Q-A", "GET /api/colorLed1/rgbColor?rgbColor=0x123456 HTTP/1.1\r\n\r\n");

@@ -260,7 +260,7 @@ TEST(StandInDll, ANulInsideAValueIsNotANumber) {
   QApiTable t;
   std::string error;
   ASSERT_TRUE(LoadNativeLibrary(BinDir(), "qapi.dll", t, error)) << error;
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
   for (const char* value : {"%00", "0x%00", "1%00"}) {
     const std::string request =

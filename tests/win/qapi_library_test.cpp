@@ -36,7 +36,7 @@ TEST(QapiLoader, BindsAllFunctionsAndTheLibraryWorks) {
   std::string error;
   ASSERT_TRUE(LoadNativeLibrary(BinDir(), "qapi.dll", table, error)) << error;
   EXPECT_TRUE(table.Complete());
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   EXPECT_EQ(table.RegisterHub("usb", e), 0) << e;
   int32_t buffer[1] = {0}, needed = 0;
   EXPECT_EQ(table.GetFunctionsByClass("ColorLed", 0, buffer, 4, &needed, e), 0);

@@ -50,7 +50,7 @@ QApiTable LoadCopy(const std::string& name, const char* settings) {
 }
 
 void Write(const QApiTable& t, const char* root, const std::string& request) {
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   QRequestHandle h;
   ASSERT_EQ(t.RequestOpen(&h, root, e), 0) << e;
   ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
@@ -79,7 +79,7 @@ TEST(StandInWindow, SettingsBesideTheStandInShowTheModulesUntilTheLibraryIsFreed
       LoadCopy("window-settings", "window on\nmodule QRN-W1 leds=2\nmodule QRN-W2 leds=1\n");
   ASSERT_TRUE(t.Complete());
   EXPECT_EQ(ModulesWindow(), nullptr);  // not before the hub is registered
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
   HWND window = ModulesWindow();
   ASSERT_NE(window, nullptr);
@@ -101,7 +101,7 @@ TEST(StandInWindow, SettingsBesideTheStandInShowTheModulesUntilTheLibraryIsFreed
 
 TEST(StandInWindow, OffWithoutTheSettingAndOnWithTheVariable) {
   const QApiTable quiet = LoadCopy("window-none", "module QRN-Q1\n");
-  char e[257] = "";
+  char e[kErrorAreaSize] = "";
   ASSERT_EQ(quiet.RegisterHub("usb", e), 0) << e;
   Sleep(100);
   EXPECT_EQ(ModulesWindow(), nullptr);
