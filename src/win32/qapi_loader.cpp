@@ -31,9 +31,20 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
   HMODULE dll = LoadLibraryA((folder + fileName).c_str());
   if (!dll) dll = LoadLibraryA(fileName.c_str());
   if (!dll) {
-    error = fileName + " not found (looked in " + folder +
-            " and on the standard search path; Windows error " + std::to_string(GetLastError()) +
-            ")";
+    const DWORD code = GetLastError();
+    // Said for the user, who sees it in the "Error" box.
+    error = fileName + (code == ERROR_MOD_NOT_FOUND ? " was not found" : " could not be loaded") +
+            ". The plug-in drives the Quarn-Color modules through it: it comes with the "
+            "modules' own software and is not part of the plug-in.\n\n"
+            "It was looked for in " +
+            folder +
+            " and on Windows' search path.\n\n"
+            "Copy " +
+            fileName + " from the modules' software into " + folder +
+            " (or, to try the plug-in without modules, the stand-in " + fileName +
+            " from the plug-in's archive), then start the visualization again.\n\n"
+            "(Windows error " +
+            std::to_string(code) + ")";
     return false;
   }
   std::string missing;
@@ -43,7 +54,13 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
   if (!missing.empty()) {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(dll, path, MAX_PATH);
-    error = std::string(path) + " has no function " + missing;
+    error = std::string(path) +
+            " is not a Quarn-Color device library the plug-in can use: it "
+            "has no function " +
+            missing +
+            ".\n\nPut the qapi.dll of the modules' own software "
+            "(or the stand-in from the plug-in's archive) in its place, then start the "
+            "visualization again.";
     FreeLibrary(dll);
     t = QApiTable{};
     return false;

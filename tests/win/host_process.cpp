@@ -7,7 +7,8 @@
 namespace quarn {
 
 HostProcess::HostProcess(const std::string& args,
-                         const std::vector<std::pair<std::string, std::string>>& env) {
+                         const std::vector<std::pair<std::string, std::string>>& env,
+                         const std::string& host) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd_, &writeEnd, &sa, 0)) return;
@@ -21,7 +22,7 @@ HostProcess::HostProcess(const std::string& args,
   // The child inherits this process's environment with the extra variables set.
   for (const auto& [name, value] : env) SetEnvironmentVariableA(name.c_str(), value.c_str());
   PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + HostPath() + "\" " + args;
+  std::string command = "\"" + host + "\" " + args;
   if (CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
     process_ = pi.hProcess;
     CloseHandle(pi.hThread);
@@ -65,8 +66,8 @@ HostProcess::~HostProcess() {
 
 int HostProcess::Run(const std::string& args,
                      const std::vector<std::pair<std::string, std::string>>& env,
-                     std::string& output, DWORD timeoutMs) {
-  HostProcess host(args, env);
+                     std::string& output, DWORD timeoutMs, const std::string& hostPath) {
+  HostProcess host(args, env, hostPath);
   const int status = host.Wait(timeoutMs);
   output = host.Output();
   return status;

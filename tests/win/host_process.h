@@ -6,13 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace quarn {
 
 class HostProcess {
  public:
   // Starts quarnhost.exe with the arguments and extra environment variables.
   HostProcess(const std::string& args,
-              const std::vector<std::pair<std::string, std::string>>& env = {});
+              const std::vector<std::pair<std::string, std::string>>& env = {},
+              const std::string& host = HostPath());
   ~HostProcess();
   bool Started() const { return process_ != nullptr; }
   bool Running() const;
@@ -22,7 +25,7 @@ class HostProcess {
   // Runs the host to its end (at most timeoutMs); its exit status, and what it printed.
   static int Run(const std::string& args,
                  const std::vector<std::pair<std::string, std::string>>& env, std::string& output,
-                 DWORD timeoutMs = 120000);
+                 DWORD timeoutMs = 120000, const std::string& host = HostPath());
 
  private:
   static DWORD WINAPI Reader(void* self);

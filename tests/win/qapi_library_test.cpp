@@ -52,7 +52,11 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   EXPECT_NE(error.find("has no function qapiSleep"), std::string::npos) << error;
   EXPECT_FALSE(table.Complete());
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_absent.dll", table, error));
-  EXPECT_EQ(error.find("qapi_absent.dll not found (looked in " + BinDir()), 0u) << error;
+  EXPECT_EQ(error.find("qapi_absent.dll was not found."), 0u) << error;
+  EXPECT_NE(error.find("It was looked for in " + BinDir() + " and on Windows' search path."),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("(Windows error 126)"), std::string::npos) << error;
 }
 
 TEST(QapiLoader, LooksInTheGivenFolderBeforeTheSearchPath) {

@@ -9,6 +9,7 @@
 #include "box_closer.h"
 #include "host/plugin_library.h"
 #include "host/vis_runner.h"
+#include "host_process.h"
 #include "test_paths.h"
 
 namespace quarn {
@@ -30,6 +31,36 @@ TEST(StartFailure, OneErrorBoxPerStartAndNothingDrawn) {
   }
   m->Quit(m);
   EXPECT_EQ(closer.Boxes(), 2);
+}
+
+// Without any qapi.dll, beside the plug-in or beside the program: the box names the file,
+// where it was looked for and what to do; the start fails and the host's run ends.
+TEST(StartFailure, WithoutQapiDllTheBoxSaysWhatIsMissingAndWhatToDo) {
+  const std::string folder = TempPath("no-qapi\\");
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA(PluginPath().c_str(), (folder + "WinAmpQuarnPlugin.dll").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(HostPath().c_str(), (folder + "quarnhost.exe").c_str(), FALSE));
+  BoxCloser closer;
+  std::string output;
+  EXPECT_EQ(HostProcess::Run("--frames 3 \"" + folder + "WinAmpQuarnPlugin.dll\"", {}, output,
+                             60000, folder + "quarnhost.exe"),
+            2)
+      << output;
+  EXPECT_EQ(closer.Boxes(), 1);
+  EXPECT_EQ(
+      closer.LastText(),
+      "qapi.dll was not found. The plug-in drives the Quarn-Color modules through it: it "
+      "comes with the modules' own software and is not part of the plug-in.\n\n"
+      "It was looked for in " +
+          folder +
+          " and on Windows' search path.\n\n"
+          "Copy qapi.dll from the modules' software into " +
+          folder +
+          " (or, to try the plug-in without modules, the stand-in qapi.dll from the plug-in's "
+          "archive), then start the visualization again.\n\n(Windows error 126)");
+  DeleteFileA((folder + "WinAmpQuarnPlugin.dll").c_str());
+  DeleteFileA((folder + "quarnhost.exe").c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
