@@ -17,7 +17,19 @@ setup="$out/quarnwick-vis-$version-setup.exe"
 [ "$(wc -l < "$out/SHA256SUMS")" = 2 ] || fail "SHA256SUMS should list two files"
 
 listing=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-[ "$listing" = "README.txt stand-in/ stand-in/qapi.dll vis_quarnwick.dll " ] || fail "archive holds: $listing"
+[ "$listing" = "LICENSE README.txt SHA256SUMS stand-in/qapi-standin.txt stand-in/qapi.dll vis_quarnwick.dll " ] ||
+  fail "archive holds: $listing"
+# README.txt lists what the archive holds, one file a line.
+readme_listing=$(unzip -p "$zip" README.txt | tr -d '\r' |
+  sed -n '/^What is in this archive/,/^$/p' | tail -n +3 | sed -n 's/^\([A-Za-z][^ ]*\) .*/\1/p' | tr '\\' / | sort | tr '\n' ' ')
+[ "$readme_listing" = "$listing" ] || fail "README.txt lists $readme_listing, the archive holds $listing"
+check=$(mktemp -d)
+(cd "$check" && unzip -q "$zip" && sha256sum --quiet -c SHA256SUMS) || fail "the archive's SHA256SUMS do not match its files"
+[ "$(wc -l < "$check/SHA256SUMS")" = 5 ] || fail "the archive's SHA256SUMS should list its five other files"
+rm -rf "$check"
+cmp <(unzip -p "$zip" LICENSE | tr -d '\r') "$root/LICENSE" || fail "LICENSE is not the repository's"
+cmp <(unzip -p "$zip" stand-in/qapi-standin.txt | tr -d '\r') "$root/installer/qapi-standin.txt" ||
+  fail "stand-in/qapi-standin.txt is not the installer's settings file"
 cmp <(unzip -p "$zip" vis_quarnwick.dll) "$bin/WinAmpQuarnPlugin.dll" || fail "vis_quarnwick.dll is not the built plug-in"
 cmp <(unzip -p "$zip" stand-in/qapi.dll) "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
 cmp "$setup" "$bin/quarnwick-vis-$version-setup.exe" || fail "the installer is not the built one"
