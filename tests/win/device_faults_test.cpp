@@ -40,8 +40,15 @@ class DeviceFaults : public testing::Test {
   }
   int Run(const std::string& deviceSet, const std::string& args) {
     WriteTextFile(devices, deviceSet);
+    return RunSetFile(devices, args);
+  }
+  // With one of the device sets in tests/win/devices.
+  int RunSet(const std::string& name, const std::string& args) {
+    return RunSetFile(DeviceSetPath(name), args);
+  }
+  int RunSetFile(const std::string& path, const std::string& args) {
     return HostProcess::Run(args + " \"" + PluginPath() + "\"",
-                            {{"QUARN_STANDIN_DEVICES", devices}, {"QUARN_STANDIN_TRACE", trace}},
+                            {{"QUARN_STANDIN_DEVICES", path}, {"QUARN_STANDIN_TRACE", trace}},
                             output);
   }
   // The largest duration of a callback ("render", "init", "quit") in the host's report.
@@ -105,11 +112,7 @@ class DeviceFaults : public testing::Test {
 };
 
 TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreTriedAboutOnceASecond) {
-  ASSERT_EQ(
-      Run("module QRN-A leds=2 never-ends\nmodule QRN-B leds=2 never-ends\nmodule QRN-C leds=2\n",
-          "--frames 60 --signal sweep"),
-      0)
-      << output;
+  ASSERT_EQ(RunSet("two-of-three-silent.txt", "--frames 60 --signal sweep"), 0) << output;
   EXPECT_NE(output.find("frames: 60 in"), std::string::npos) << output;
   EXPECT_GE(MaxMs("init"), 900) << output;  // waited once, for both
   EXPECT_LT(MaxMs("init"), kOneBudgetMs) << output;
@@ -128,12 +131,7 @@ TEST_F(DeviceFaults, DevicesThatStopAnsweringAtOnceCostOneBudgetAndAreTriedAbout
 }
 
 TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForAgain) {
-  // Requests 1-6 are the greeting; 7 and 8 the first frame; 9 and 10 go unanswered.
-  ASSERT_EQ(
-      Run("module QRN-A leds=2 silent=9-10\nmodule QRN-B leds=2 silent=9-10\nmodule QRN-C leds=2\n",
-          "--frames 150 --signal sweep"),
-      0)
-      << output;
+  ASSERT_EQ(RunSet("silent-two-requests.txt", "--frames 150 --signal sweep"), 0) << output;
   EXPECT_NE(output.find("frames: 150 in"), std::string::npos) << output;
   // The first frame after the start met them: one budget.
   EXPECT_GE(MaxMs("first render"), 900) << output;
@@ -196,12 +194,7 @@ TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
 }
 
 TEST_F(DeviceFaults, AnswersThatNeverEndAtQuitShareOneDeadline) {
-  // One LED each: three greeting requests, then one a frame; the last of 11 frames is #14.
-  std::string set;
-  for (const char* serial : {"QRN-1", "QRN-2", "QRN-3", "QRN-4"})
-    set += std::string("module ") + serial + " leds=1 endless-after=14\n";
-  set += "module QRN-OK leds=1\n";
-  ASSERT_EQ(Run(set, "--frames 10"), 0) << output;
+  ASSERT_EQ(RunSet("endless-at-quit.txt", "--frames 10"), 0) << output;
   EXPECT_GE(MaxMs("quit"), 900) << output;
   EXPECT_LT(MaxMs("quit"), kOneBudgetMs) << output;
 }
@@ -211,12 +204,7 @@ TEST_F(DeviceFaults, AnLedListedTwiceOrInTwoLetterCasesIsDrivenOnce) {
     DeleteFileA(trace.c_str());
     // The walk ends at the first LED seen again, so the device listed after the repeat is
     // not reached; the one before it is.
-    ASSERT_EQ(
-        Run(std::string("module QRN-B leds=1\nmodule QRN-A leds=2 ") + option + "\nmodule QRN-C\n",
-            "--frames 2"),
-        0)
-        << option << "\n"
-        << output;
+    ASSERT_EQ(RunSet(std::string(option) + ".txt", "--frames 2"), 0) << option << "\n" << output;
     EXPECT_NE(output.find("status 0: \"3 ColorLeds found\""), std::string::npos) << option << "\n"
                                                                                  << output;
     EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 6}, {"QRN-B", 3}}))
@@ -226,10 +214,7 @@ TEST_F(DeviceFaults, AnLedListedTwiceOrInTwoLetterCasesIsDrivenOnce) {
 
 TEST_F(DeviceFaults, ANativeClockThatStopsCannotHoldACallback) {
   // The clock stops during the greeting, with a device that never answers to wait for.
-  ASSERT_EQ(Run("clock-stops-after 20\nmodule QRN-A leds=1 never-ends\nmodule QRN-B leds=1\n",
-                "--frames 5"),
-            0)
-      << output;
+  ASSERT_EQ(RunSet("clock-stops.txt", "--frames 5"), 0) << output;
   EXPECT_NE(output.find("frames: 5 in"), std::string::npos) << output;
   for (const char* callback : {"init", "render", "quit"})
     EXPECT_LT(MaxMs(callback), kOneBudgetMs) << callback << "\n" << output;
