@@ -4,15 +4,17 @@
 ; visualization, and registers an uninstaller that removes only what it put there.
 ;
 ; makensis -DVERSION=x.y.z -DPLUGIN=WinAmpQuarnPlugin.dll -DSTANDIN=qapi.dll
-;          -DSTANDIN_SETTINGS=qapi-standin.txt -DOUTFILE=setup.exe quarnwick.nsi
+;          -DSTANDIN_SETTINGS=qapi-standin.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
+;          quarnwick.nsi
 ;
 ; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/D=player folder]
 ; Exit codes: 0 done, 1 cancelled, 2 no player (winamp.exe) in the folder, 3 the player is
-; running.
+; running, 4 the visualization folder cannot be written; the uninstaller's: 0 done, 1
+; cancelled, 2 nothing of the plug-in is installed, 3 the player is running.
 
 Unicode true
-!ifndef VERSION | PLUGIN | STANDIN | OUTFILE
-  !error "give -DVERSION, -DPLUGIN, -DSTANDIN and -DOUTFILE (see the head of this file)"
+!ifndef VERSION | PLUGIN | STANDIN | LICENSE | OUTFILE
+  !error "give -DVERSION, -DPLUGIN, -DSTANDIN, -DLICENSE and -DOUTFILE (see the head of this file)"
 !endif
 
 !include "MUI2.nsh"
@@ -30,6 +32,8 @@ Unicode true
 !define PLAYER_CLASS "Winamp v1.x"
 !define EXIT_NO_PLAYER 2
 !define EXIT_PLAYER_RUNNING 3
+!define EXIT_NOT_WRITABLE 4
+!define EXIT_NOT_INSTALLED 2
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -52,14 +56,24 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 Var VisDir   ; where the plug-in goes
 Var IniFile  ; the player's winamp.ini
 
-!define MUI_COMPONENTSPAGE_SMALLDESC
+!define MUI_WELCOMEPAGE_TITLE "${PRODUCT} ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "This installs the Quarnwick visualization plug-in for the player. Every frame it draws the music's spectrum as coloured bars and sends each bar's colour to the colour LEDs of Quarn-Color modules.$\r$\n$\r$\nThe plug-in drives the modules through the maker's device library, qapi.dll. It comes with the modules' own software and is not part of this installer. The plug-in looks for it in the player's visualization folder, where the plug-in goes, then on Windows' search path. To try the plug-in without modules, choose the stand-in on the next pages.$\r$\n$\r$\nClick Next to continue."
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the player's folder: the one that holds winamp.exe. The plug-in goes into its visualization folder."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "The plug-in is installed"
+!define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\nTo use it, start the player, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it.$\r$\n$\r$\nIf it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
+!insertmacro MUI_PAGE_FINISH
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Quarnwick plug-in and what its installer put beside it. The maker's qapi.dll and the player's other plug-ins stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE "The plug-in is removed"
+!define MUI_FINISHPAGE_TEXT "The Quarnwick plug-in is removed. If its installer had made it the player's visualization, the player's earlier choice is back."
+!insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
 
 ; ---- Where the player is ------------------------------------------------------------------
@@ -116,9 +130,30 @@ Function FindVisDir
   StrCpy $VisDir "$INSTDIR\Plugins"
   ReadINIStr $0 $IniFile "Winamp" "VisDir"
   ${If} $0 != ""
-  ${AndIf} ${FileExists} "$0\*.*"
-    StrCpy $VisDir $0
+    ${If} ${FileExists} "$0\*.*"
+      StrCpy $VisDir $0
+    ${Else}
+      DetailPrint "The player's VisDir, $0, does not exist: the plug-in goes into $VisDir."
+    ${EndIf}
   ${EndIf}
+FunctionEnd
+
+; Before anything is written: the visualization folder must exist or be made, and take a file.
+; Otherwise nothing is changed and the user is told what to do.
+Function EnsureWritable
+  CreateDirectory $VisDir
+  ClearErrors
+  FileOpen $0 "$VisDir\quarnwick-setup.tmp" w
+  ${If} ${Errors}
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_NOT_WRITABLE}
+      Quit
+    ${EndIf}
+    MessageBox MB_ICONSTOP|MB_OK "The plug-in cannot be written into $VisDir. Nothing was changed.$\n$\nRun the installer again as an administrator, or make that folder writable."
+    Quit
+  ${EndIf}
+  FileClose $0
+  Delete "$VisDir\quarnwick-setup.tmp"
 FunctionEnd
 
 Function UseInstallContext
@@ -166,7 +201,7 @@ Section "!Quarnwick plug-in" SecPlugin
   SectionIn RO
   Call WaitForPlayerClosed
   Call FindVisDir
-  CreateDirectory $VisDir
+  Call EnsureWritable
   SetOutPath $VisDir
   File "/oname=${PLUGIN_FILE}" "${PLUGIN}"
   WriteUninstaller "$VisDir\${UNINSTALLER}"
@@ -174,6 +209,7 @@ Section "!Quarnwick plug-in" SecPlugin
   WriteRegStr SHCTX "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${UNINST_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}"'
+  WriteRegStr SHCTX "${UNINST_KEY}" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
   WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
   WriteRegStr SHCTX "${UNINST_KEY}" "InstallLocation" "$VisDir"
   WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
@@ -213,10 +249,37 @@ Section /o "Make it the player's visualization" SecDefault
   WriteRegStr SHCTX "${UNINST_KEY}" "WroteIni" "1"
 SectionEnd
 
+; The size Add/Remove Programs shows: the files this install put there, in KB.
+Function .onInstSuccess
+  StrCpy $1 0
+  ${ForEach} $2 0 2 + 1
+    ${Select} $2
+      ${Case} 0
+        StrCpy $3 "$VisDir\${PLUGIN_FILE}"
+      ${Case} 1
+        StrCpy $3 "$VisDir\${UNINSTALLER}"
+      ${Case} 2
+        ReadRegStr $3 SHCTX "${UNINST_KEY}" "StandInFile"
+    ${EndSelect}
+    ${If} $3 != ""
+      ClearErrors
+      FileOpen $4 $3 r
+      ${IfNot} ${Errors}
+        FileSeek $4 0 END $5
+        FileClose $4
+        IntOp $1 $1 + $5
+      ${EndIf}
+    ${EndIf}
+  ${Next}
+  IntOp $1 $1 + 1023
+  IntOp $1 $1 / 1024
+  WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $1
+FunctionEnd
+
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "The plug-in, as ${PLUGIN_FILE} in the player's visualization folder."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecStandIn} "To try without Quarn-Color hardware: simulated modules in place of the maker's qapi.dll. Installed only where no qapi.dll is yet."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecDefault} "Writes the player's visplugin_name and visplugin_num, so that it starts this plug-in as its visualization."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "The plug-in itself, in the player's visualization folder."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecStandIn} "Simulated modules, to try the plug-in without Quarn-Color hardware. Put in place only where no qapi.dll is yet, so the maker's library is never replaced."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDefault} "Makes the player start this visualization when visualization is started."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
@@ -236,12 +299,12 @@ Function .onInit
     !insertmacro SelectSection ${SecDefault}
   ${EndIf}
   ${If} ${Silent}
-    ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
-      SetErrorLevel ${EXIT_NO_PLAYER}
-      Quit
-    ${EndIf}
-    Call WaitForPlayerClosed
+  ${AndIfNot} ${FileExists} "$INSTDIR\winamp.exe"
+    SetErrorLevel ${EXIT_NO_PLAYER}
+    Quit
   ${EndIf}
+  ; Before any page: nothing can be done while the player runs.
+  Call WaitForPlayerClosed
 FunctionEnd
 
 ; ---- The uninstaller ----------------------------------------------------------------------
@@ -252,7 +315,17 @@ Function un.onInit
   ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
   ${If} $0 == ""
     SetShellVarContext current
+    ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
   ${EndIf}
+  ; Run a second time (a copy, or after the entry went), there is nothing left to remove.
+  ${If} $0 == ""
+    ${IfNot} ${Silent}
+      MessageBox MB_ICONINFORMATION|MB_OK "The Quarnwick plug-in is not installed: there is nothing to remove."
+    ${EndIf}
+    SetErrorLevel ${EXIT_NOT_INSTALLED}
+    Quit
+  ${EndIf}
+  Call un.WaitForPlayerClosed
 FunctionEnd
 
 Section "Uninstall"

@@ -4,11 +4,15 @@
 // the uninstall: what the installer put there is gone, and nothing else was touched.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host_process.h"
 #include "test_paths.h"
@@ -66,6 +70,16 @@ std::string EntryValue(const char* name) {
   }
   return "";
 }
+DWORD EntryDword(const char* name) {
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    DWORD value = 0, size = sizeof value;
+    if (RegGetValueA(root, kUninstallKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+        ERROR_SUCCESS) {
+      return value;
+    }
+  }
+  return 0;
+}
 bool EntryExists() {
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     HKEY key = nullptr;
@@ -97,6 +111,87 @@ int RunWait(const std::string& command) {
   CloseHandle(pi.hProcess);
   return static_cast<int>(code);
 }
+
+// An installer run with its pages, as a user runs it: its windows found, read and answered.
+class InstallerWindows {
+ public:
+  explicit InstallerWindows(const std::string& command) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string line = command;
+    if (CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_))
+      CloseHandle(pi_.hThread);
+  }
+  ~InstallerWindows() {
+    if (!pi_.hProcess) return;
+    if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
+    CloseHandle(pi_.hProcess);
+  }
+  // The process's dialog whose texts, with its children's, hold `text`; null after 20 s.
+  HWND WaitFor(const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+      for (HWND w : Dialogs()) {
+        if (Texts(w).find(text) != std::string::npos) return w;
+      }
+      Sleep(50);
+    }
+    return nullptr;
+  }
+  // Every text a dialog and its children show, one a line.
+  static std::string Texts(HWND dialog) {
+    std::string all = Text(dialog) + "\n";
+    EnumChildWindows(dialog, AddText, reinterpret_cast<LPARAM>(&all));
+    return all;
+  }
+  // Presses the button with this id, as a click does.
+  static void Press(HWND dialog, int id) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  }
+  int Wait() {
+    DWORD code = static_cast<DWORD>(-1);
+    if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, 60000) == WAIT_OBJECT_0)
+      GetExitCodeProcess(pi_.hProcess, &code);
+    return static_cast<int>(code);
+  }
+  std::vector<HWND> Dialogs() const {
+    Found found{pi_.dwProcessId, {}};
+    EnumWindows(AddDialog, reinterpret_cast<LPARAM>(&found));
+    return found.windows;
+  }
+
+ private:
+  struct Found {
+    DWORD process;
+    std::vector<HWND> windows;
+  };
+  static BOOL CALLBACK AddText(HWND child, LPARAM out) {
+    if (IsWindowVisible(child)) *reinterpret_cast<std::string*>(out) += Text(child) + "\n";
+    return TRUE;
+  }
+  static BOOL CALLBACK AddDialog(HWND w, LPARAM p) {
+    auto* f = reinterpret_cast<Found*>(p);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    char cls[32] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (pid == f->process && IsWindowVisible(w) && std::string(cls) == "#32770")
+      f->windows.push_back(w);
+    return TRUE;
+  }
+  // Asked of the window itself (GetWindowText gives only the caption of another process's
+  // control), and in Unicode, as the installer is.
+  static std::string Text(HWND w) {
+    wchar_t wide[4096] = L"";
+    DWORD_PTR ignored = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG, 2000,
+                        &ignored);
+    char text[8192] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    return text;
+  }
+  PROCESS_INFORMATION pi_ = {};
+};
 
 // A player's main window, as the installer looks for it.
 class RunningPlayer {
@@ -187,6 +282,11 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
     EXPECT_EQ(EntryValue("Publisher"), "Quarnwick");
     EXPECT_EQ(EntryValue("UninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\"");
+    EXPECT_EQ(EntryValue("DisplayIcon"), "\"" + vis + "uninstall-quarnwick-vis.exe\",0");
+    // In KB, what it put there: the plug-in, the uninstaller and the stand-in when it came.
+    const size_t bytes = plugin.size() + FileBytes(vis + "uninstall-quarnwick-vis.exe").size() +
+                         (c.standinInstalled ? standin.size() : 0);
+    EXPECT_EQ(EntryDword("EstimatedSize"), (bytes + 1023) / 1024);
     EXPECT_EQ(FileBytes(vis + "qapi.dll"), c.makersLibrary      ? makers
                                            : c.standinInstalled ? standin
                                                                 : "");
@@ -236,6 +336,129 @@ TEST_F(InstallerTest, RefusesWhileThePlayerRunsOrWithoutThePlayer) {
   EXPECT_EQ(Install(QUARN_VERSION, ""), 2);
   EXPECT_EQ(Snapshot(player), noPlayer);
   EXPECT_FALSE(EntryExists());
+}
+
+// A folder that cannot take the plug-in (here a file where the Plugins folder should be), and
+// a second uninstall: each says so, and nothing changes.
+TEST_F(InstallerTest, AFolderThatCannotBeWrittenOrASecondUninstallChangesNothing) {
+  RunWait("cmd /c rmdir /s /q \"" + player + "Plugins\"");
+  std::ofstream(player + "Plugins") << "not a folder";
+  const auto blocked = Snapshot(player);
+  EXPECT_EQ(Install(QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 4);
+  EXPECT_EQ(Snapshot(player), blocked);
+  EXPECT_FALSE(EntryExists());
+
+  DeleteFileA((player + "Plugins").c_str());
+  CreateDirectoryA((player + "Plugins").c_str(), nullptr);
+  const auto before = Snapshot(player);
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  const std::string copy = TempPath("uninstall-copy.exe");
+  ASSERT_TRUE(
+      CopyFileA((player + "Plugins\\uninstall-quarnwick-vis.exe").c_str(), copy.c_str(), FALSE));
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(Snapshot(player), before);
+  // In place (_?=), so its own exit code comes back.
+  EXPECT_EQ(RunWait("\"" + copy + "\" /S _?=" + player + "Plugins"), 2);
+  EXPECT_EQ(Snapshot(player), before);
+  DeleteFileA(copy.c_str());
+}
+
+// The ini names a VisDir that is not there: the plug-in goes into Plugins.
+TEST_F(InstallerTest, AVisDirThatDoesNotExistLeavesThePlugInInPlugins) {
+  std::ofstream(player + "winamp.ini", std::ios::app | std::ios::binary)
+      << "VisDir=" << player << "NoSuchFolder\r\n";
+  const auto before = Snapshot(player);
+  ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
+  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(EntryValue("InstallLocation"), player + "Plugins");
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(Snapshot(player), before);
+}
+
+// Before any page, the installer asks for the player to be closed; Retry asks again while it
+// runs, Cancel ends the installer with nothing changed.
+TEST_F(InstallerTest, ThePlayerCheckComesBeforeAnyPage) {
+  const auto before = Snapshot(player);
+  RunningPlayer running;
+  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
+  HWND box = setup.WaitFor("The player is running. Close it, then choose Retry.");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(setup.Dialogs().size(), 1u);  // the box alone: no page yet
+  InstallerWindows::Press(box, IDRETRY);
+  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  HWND again = setup.WaitFor("The player is running.");
+  ASSERT_NE(again, nullptr);
+  InstallerWindows::Press(again, IDCANCEL);
+  EXPECT_EQ(setup.Wait(), 1);
+  EXPECT_EQ(Snapshot(player), before);
+  EXPECT_FALSE(EntryExists());
+}
+
+// The pages as a user reads them, from the welcome to the finish, with the player found
+// through its uninstall entry; then the uninstaller's.
+TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
+  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
+  HWND wizard =
+      setup.WaitFor("The plug-in drives the modules through the maker's device library, qapi.dll.");
+  ASSERT_NE(wizard, nullptr);
+  const std::string welcome = InstallerWindows::Texts(wizard);
+  EXPECT_NE(
+      welcome.find("It comes with the modules' own software and is not part of this installer."),
+      std::string::npos)
+      << welcome;
+  EXPECT_NE(welcome.find("To try the plug-in without modules, choose the stand-in"),
+            std::string::npos)
+      << welcome;
+  InstallerWindows::Press(wizard, 1);                                                 // Next
+  ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);  // the licence
+  InstallerWindows::Press(wizard, 1);                                                 // I Agree
+  ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
+  // Each component's description, as the mouse over it shows it.
+  const char* const descriptions[] = {
+      "The plug-in itself, in the player's visualization folder.",
+      "Simulated modules, to try the plug-in without Quarn-Color hardware. Put in place only "
+      "where no qapi.dll is yet, so the maker's library is never replaced.",
+      "Makes the player start this visualization when visualization is started."};
+  HWND tree = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
+                            "SysTreeView32", nullptr);
+  ASSERT_NE(tree, nullptr);
+  const int rowHeight = static_cast<int>(SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0));
+  for (int i = 0; i < 3; ++i) {
+    POINT at = {40, rowHeight * i + rowHeight / 2};
+    ClientToScreen(tree, &at);
+    SetCursorPos(at.x, at.y);
+    PostMessageA(tree, WM_MOUSEMOVE, 0, MAKELPARAM(40, rowHeight * i + rowHeight / 2));
+    EXPECT_NE(setup.WaitFor(descriptions[i]), nullptr) << InstallerWindows::Texts(wizard);
+  }
+  InstallerWindows::Press(wizard, 1);  // Next
+  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
+  EXPECT_NE(InstallerWindows::Texts(wizard).find(player.substr(0, player.size() - 1)),
+            std::string::npos);
+  InstallerWindows::Press(wizard, 1);  // Install
+  HWND finish =
+      setup.WaitFor("To use it, start the player, open Preferences, Plug-ins, Visualization");
+  ASSERT_NE(finish, nullptr);
+  EXPECT_NE(InstallerWindows::Texts(finish).find("It is in " + player + "Plugins."),
+            std::string::npos)
+      << InstallerWindows::Texts(finish);
+  InstallerWindows::Press(finish, 1);  // Finish
+  EXPECT_EQ(setup.Wait(), 0);
+  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+
+  // In place (_?=), so its pages belong to this process.
+  const std::string vis = player + "Plugins";
+  InstallerWindows remove("\"" + vis + "\\uninstall-quarnwick-vis.exe\" _?=" + vis);
+  HWND confirm =
+      remove.WaitFor("This removes the Quarnwick plug-in and what its installer put beside it.");
+  ASSERT_NE(confirm, nullptr);
+  InstallerWindows::Press(confirm, 1);  // Uninstall
+  HWND done = remove.WaitFor("The Quarnwick plug-in is removed.");
+  ASSERT_NE(done, nullptr);
+  InstallerWindows::Press(done, 1);  // Finish
+  EXPECT_EQ(remove.Wait(), 0);
+  EXPECT_FALSE(EntryExists());
+  EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), "");
+  DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str());  // left by a run in place
 }
 
 TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
