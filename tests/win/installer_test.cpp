@@ -424,11 +424,27 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   ASSERT_NE(tree, nullptr);
   const int rowHeight = static_cast<int>(SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0));
   for (int i = 0; i < 3; ++i) {
-    POINT at = {40, rowHeight * i + rowHeight / 2};
+    const POINT inTree = {40, rowHeight * i + rowHeight / 2};
+    POINT at = inTree;
     ClientToScreen(tree, &at);
-    SetCursorPos(at.x, at.y);
-    PostMessageA(tree, WM_MOUSEMOVE, 0, MAKELPARAM(40, rowHeight * i + rowHeight / 2));
-    EXPECT_NE(setup.WaitFor(descriptions[i]), nullptr) << InstallerWindows::Texts(wizard);
+    // The page reads where the pointer is when the tree hears it move; the X server may take
+    // a moment to put it there, so the move is made again until the description shows.
+    bool shown = false;
+    for (int tries = 0; tries < 50 && !shown; ++tries) {
+      // Off the items first, so the move onto this one is news to the page.
+      POINT off = {inTree.x, rowHeight * 6};
+      ClientToScreen(tree, &off);
+      for (const POINT& p : {off, at}) {
+        SetCursorPos(p.x, p.y);
+        Sleep(20);
+        POINT client = p;
+        ScreenToClient(tree, &client);
+        PostMessageA(tree, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+        Sleep(30);
+      }
+      shown = InstallerWindows::Texts(wizard).find(descriptions[i]) != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << descriptions[i] << "\n" << InstallerWindows::Texts(wizard);
   }
   InstallerWindows::Press(wizard, 1);  // Next
   ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
