@@ -100,8 +100,8 @@ class TQDevice {
   // One look at the open request: the end, a read failure (both close it), bytes or nothing.
   Poll PollOnce();
   // Reads the open request's answer, at most maxPieces pieces of it, pausing for more only
-  // while `wait` holds and the wait is not over; true when the request has ended (and is
-  // closed). gotBytes, if given, is set when a piece came.
+  // when waitForMore is set and the wait is not over; true when the request has ended (and
+  // is closed). gotBytes, if given, is set when a piece came.
   bool ReadAnswer(Wait& wait, bool waitForMore, int maxPieces = INT32_MAX,
                   bool* gotBytes = nullptr);
   // Closes the open request before its answer has ended: the callback hears a timeout.
