@@ -16,7 +16,7 @@ const AboutLabel kAboutLabels[4] = {
 };
 
 std::vector<uint32_t> EmblemPixels() {
-  std::vector<uint32_t> pixels(kEmblemSize * kEmblemSize, 0);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kEmblemSize) * kEmblemSize, 0);
   const double centre = (kEmblemSize - 1) / 2.0, outer = 31.0, inner = 20.0;
   for (int y = 0; y < kEmblemSize; ++y) {
     for (int x = 0; x < kEmblemSize; ++x) {
@@ -31,8 +31,8 @@ std::vector<uint32_t> EmblemPixels() {
         rgb = ScreenColourToRgb(
             HslToRgb(static_cast<uint32_t>(BandHue(band, kMaxBands)) << 16 | 255u << 8 | 127u));
       }
-      pixels[static_cast<size_t>(y * kEmblemSize + x)] =
-          static_cast<uint32_t>(cover * 255 + 0.5) << 24 | rgb;
+      pixels[static_cast<size_t>(y) * kEmblemSize + static_cast<size_t>(x)] =
+          static_cast<uint32_t>(std::lround(cover * 255)) << 24 | rgb;
     }
   }
   return pixels;

@@ -56,6 +56,8 @@ typedef struct {
 // clang-format on
 
 extern "C" {
+// A parameter list cannot be put in parentheses of its own.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define QAPI_TYPEDEF(Name, Result, Params, Args) typedef Result(QAPI_CALL* qapi##Name##_t) Params;
 QAPI_FUNCTIONS(QAPI_TYPEDEF)
 #undef QAPI_TYPEDEF
@@ -90,7 +92,8 @@ enum class QApiFunction {
 #undef QAPI_ENUM
 };
 
-#define QAPI_COUNT(Name, Result, Params, Args) +1
+// One "+1" per function, summed where the list is expanded: no parentheses of its own.
+#define QAPI_COUNT(Name, Result, Params, Args) +1  // NOLINT(bugprone-macro-parentheses)
 constexpr int kQApiFunctionCount = 0 QAPI_FUNCTIONS(QAPI_COUNT);
 #undef QAPI_COUNT
 

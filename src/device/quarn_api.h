@@ -6,6 +6,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/native_api.h"
@@ -152,6 +153,12 @@ class TQFunction {
 // written as "%" and two upper-case hexadecimal digits.
 std::string EscapeValue(const std::string& value);
 void AppendEscaped(const std::string& value, std::string& out);
+// The request line of an attribute write ("GET /api/ID/ATTR?ATTR=VALUE HTTP/1.1", the value
+// escaped) and its empty line; a read when the attribute is empty.
+void AppendSetRequest(std::string_view functionId, const std::string& attribute,
+                      const std::string& value, std::string& request);
+// The request as it is sent to a device: its first "/" gives way to the device's sub-path.
+void AppendWithSubPath(const std::string& request, const std::string& subPath, std::string& text);
 
 // ---- Module function -------------------------------------------------------------------
 

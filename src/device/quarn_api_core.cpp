@@ -12,8 +12,9 @@ namespace {
 // The caches are set up when the DLL (or program) loads and freed when it unloads, colour
 // LEDs first, then modules, then devices: here, with the core every user of the library
 // calls, in one place, so the order does not depend on how the linker orders the units.
+// A library that cannot make its caches at load cannot run: noexcept ends the process there.
 struct DeviceLibraryLifetime {
-  DeviceLibraryLifetime() {
+  DeviceLibraryLifetime() noexcept {
     QuarnApiStart();
     ColorLedStart();
   }
@@ -21,6 +22,8 @@ struct DeviceLibraryLifetime {
     FreeColorLedCache();
     QuarnApiEnd();
   }
+  DeviceLibraryLifetime(const DeviceLibraryLifetime&) = delete;
+  DeviceLibraryLifetime& operator=(const DeviceLibraryLifetime&) = delete;
 };
 
 const DeviceLibraryLifetime g_lifetime;

@@ -41,6 +41,15 @@ void FreeDeviceCache() {
   DeviceCache = nullptr;
 }
 
+void AppendWithSubPath(const std::string& request, const std::string& subPath, std::string& text) {
+  const size_t slash = request.find('/');
+  if (slash == std::string::npos) {
+    text.append(subPath).append(request);
+  } else {
+    text.append(request, 0, slash).append(subPath).append(request, slash + 1, std::string::npos);
+  }
+}
+
 int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback callback,
                               uint32_t userData, std::string& errorText, WaitDeadline* budget) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
@@ -82,15 +91,9 @@ int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback cal
     PathKnown = true;
   }
 
-  // The first "/" gives way to the device's sub-path.
-  const size_t slash = request.find('/');
   std::string& text = sendText_;
   text.clear();
-  if (slash == std::string::npos) {
-    text.append(SubPath).append(request);
-  } else {
-    text.append(request, 0, slash).append(SubPath).append(request, slash + 1, std::string::npos);
-  }
+  AppendWithSubPath(request, SubPath, text);
   ErrorArea area;
   int32_t status = api.RequestOpen(&RequestHandle, RootDevice.c_str(), area.text);
   if (status < 0) {

@@ -47,7 +47,8 @@ int32_t TQFunction::NextHardwareId(std::string& hardwareId) {
     ReportError(status, errorText);
     return status;
   }
-  if (needed / 4 == 0) {
+  // No whole descriptor follows: a needed size of 0 to 3 bytes, or a negative one.
+  if (needed / 4 <= 0) {
     hardwareId.clear();
     return 0;
   }
@@ -96,10 +97,16 @@ int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::str
     ReportError(status, errorText);
     return status;
   }
-  // Built in place: once the request has grown to its size, writing it allocates nothing.
   request.clear();
+  AppendSetRequest(std::string_view(id, strnlen(id, sizeof id)), attribute, value, request);
+  return 0;
+}
+
+void AppendSetRequest(std::string_view functionId, const std::string& attribute,
+                      const std::string& value, std::string& request) {
+  // Built in place: once the request has grown to its size, writing it allocates nothing.
   request.append("GET /api/");
-  request.append(id, strnlen(id, sizeof id));
+  request.append(functionId.data(), functionId.size());
   request.push_back('/');
   if (!attribute.empty()) {
     request.append(attribute).push_back('?');
@@ -107,7 +114,6 @@ int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::str
     AppendEscaped(value, request);
   }
   request.append(" HTTP/1.1\r\n\r\n");
-  return 0;
 }
 
 int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value,

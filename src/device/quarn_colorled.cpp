@@ -35,7 +35,8 @@ TQColorLed* FirstColorLed() {
   std::string ignored;
   int32_t first[1] = {0};
   int32_t needed = 0;
-  if (GetFunctionsByClass("ColorLed", 0, first, 4, needed, ignored) < 0 || needed == 0)
+  // A needed size below one whole descriptor (a negative one included) says none was written.
+  if (GetFunctionsByClass("ColorLed", 0, first, 4, needed, ignored) < 0 || needed < 4)
     return nullptr;
   FunctionInfo info;
   if (GetFunctionInfo(first[0], info, ignored) < 0) return nullptr;

@@ -102,8 +102,10 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       o.resources = true;
     } else if (a == "--seconds") {
       if (!value(v)) return false;
-      if (!ToDouble(v, o.seconds) || !(o.seconds > 0)) {
-        error = "--seconds takes a positive number, not '" + v + "'";
+      // At most about 116 days, so that the run's milliseconds stay a whole number the host
+      // can count in.
+      if (!ToDouble(v, o.seconds) || !(o.seconds > 0) || !(o.seconds <= 10000000)) {
+        error = "--seconds takes a positive number up to 10000000, not '" + v + "'";
         return false;
       }
     } else if (a == "--module") {

@@ -167,7 +167,10 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
   const RunReport r = RunVisualization(s, source);
   PrintReport(r, s);
-  std::fflush(stdout);
+  if (std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "quarnhost: the report could not be written to the output\n");
+    return kExitFailure;
+  }
   if (r.initCalled && r.initResult != 0) {
     std::fprintf(stderr, "quarnhost: %s\n", r.error.c_str());
     return kExitInitFailed;

@@ -45,7 +45,8 @@ void Fft(std::array<std::complex<double>, kSpectrumWindow>& a) {
     const int step = kSpectrumWindow / len;
     for (int start = 0; start < kSpectrumWindow; start += len) {
       for (int k = 0; k < len / 2; ++k) {
-        const std::complex<double> odd = t.twiddle[k * step] * a[start + k + len / 2];
+        const std::complex<double> odd =
+            t.twiddle[static_cast<size_t>(k) * static_cast<size_t>(step)] * a[start + k + len / 2];
         a[start + k + len / 2] = a[start + k] - odd;
         a[start + k] += odd;
       }
@@ -74,8 +75,9 @@ void ChannelSpectrum(const int16_t* samples, uint8_t out[kSpectrumBins]) {
   }
   for (int k = 0; k < kSpectrumWindow / 2; ++k) {
     const int before = k > 0 ? bin[k - 1] : bin[0];
-    out[2 * k] = static_cast<uint8_t>((before + bin[k]) / 2);
-    out[2 * k + 1] = static_cast<uint8_t>(bin[k]);
+    const size_t at = 2 * static_cast<size_t>(k);
+    out[at] = static_cast<uint8_t>((before + bin[k]) / 2);
+    out[at + 1] = static_cast<uint8_t>(bin[k]);
   }
   // The entries past the spectrum only halve the last value, step by step.
   for (int i = kSpectrumWindow; i < kSpectrumBins; ++i) out[i] = out[i - 1] / 2;

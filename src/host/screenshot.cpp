@@ -27,6 +27,9 @@ std::string Hr(const char* what, HRESULT hr) {
 template <typename T>
 struct ComPtr {
   T* p = nullptr;
+  ComPtr() = default;
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
   ~ComPtr() {
     if (p) p->Release();
   }
@@ -38,6 +41,8 @@ struct ComPtr {
 struct ComScope {
   HRESULT hr;
   ComScope() : hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
   ~ComScope() {
     if (SUCCEEDED(hr)) CoUninitialize();
   }

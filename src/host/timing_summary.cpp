@@ -1,19 +1,42 @@
 #include "host/timing_summary.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/duration_stats.h"
 
 namespace quarn {
 
+namespace {
+
+// A whole number at the front of text, and where it ends; false when there is none, or one
+// too large for 64 bits.
+bool Number(const char* text, long long& value, const char*& end) {
+  char* stop = nullptr;
+  errno = 0;
+  value = std::strtoll(text, &stop, 10);
+  end = stop;
+  return stop != text && errno != ERANGE;
+}
+
+const char* SkipBlanks(const char* p) {
+  while (*p == ' ') ++p;
+  return p;
+}
+
+}  // namespace
+
+// "12ms  / 30Hz", or "12ms " when no rate was shown.
 void TimingSummary::Add(const std::string& t) {
   long long ms = 0, rate = 0;
-  char tail[4] = "";
-  const int n = std::sscanf(t.c_str(), "%lldms  / %lld%3s", &ms, &rate, tail);
-  if (n < 1 || t.find("ms ") == std::string::npos) return;
+  const char* p = nullptr;
+  if (!Number(t.c_str(), ms, p) || std::strncmp(p, "ms ", 3) != 0) return;
   ++frames;
   ++led_[ms];
-  if (n == 3 && std::string(tail) == "Hz") ++hz_[rate];
+  p = SkipBlanks(p + 3);
+  if (*p != '/') return;
+  if (Number(SkipBlanks(p + 1), rate, p) && std::strcmp(p, "Hz") == 0) ++hz_[rate];
 }
 
 int64_t TimingSummary::LedPercentileMs(double p) const {

@@ -167,8 +167,10 @@ bool ParseOption(SimDevice& d, const std::string& option, std::string& why) {
     int32_t n = 0;
     if (d.isHub && name != "latency" && name != "appear-after" && name != "disappear-after") break;
     if (!ToInt(value, o.low, o.high, n)) {
-      why = name + " takes " + std::to_string(o.low) + " to " + std::to_string(o.high) + " (" +
-            o.unit + "), not '" + value + "'";
+      why = name;
+      why.append(" takes ").append(std::to_string(o.low)).append(" to ");
+      why.append(std::to_string(o.high)).append(" (").append(o.unit).append("), not '");
+      why.append(value).append("'");
       return false;
     }
     return SetNumeric(d, name, n);
@@ -241,8 +243,9 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       continue;
     }
     if (kind != "module" && kind != "hub") {
-      error = where + "unknown entry '" + kind +
-              "' (module, hub, register-fails, clock-stops-after or window)";
+      error = where;
+      error.append("unknown entry '").append(kind);
+      error.append("' (module, hub, register-fails, clock-stops-after or window)");
       return false;
     }
     SimDevice d;

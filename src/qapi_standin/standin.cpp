@@ -59,24 +59,18 @@ State* g_state = nullptr;
 ViewFactory g_viewFactory = nullptr;
 std::string g_settingsPath;
 
-// A device-set file as the stand-in's settings: an unreadable or wrong one makes the hub's
-// registration fail with a message that says why.
+// A device-set file, or the settings file beside the stand-in: one that cannot be read makes
+// the hub's registration fail with a message that says why.
 SimConfig ReadDeviceSet(const std::string& path, bool settings) {
-  SimConfig config;
   std::ifstream in(path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string error;
   if (!in.is_open()) {
+    SimConfig config;
     config.registerFails = true;
     config.registerMessage = std::string("stand-in: cannot read device file ") + path;
-  } else if (!ParseConfig(text, config, error)) {
-    config = SimConfig{};
-    config.registerFails = true;
-    config.registerMessage = std::string("stand-in: ") + path + ": " + error;
-  } else if (settings && config.devices.empty()) {
-    config.devices = DefaultConfig().devices;  // settings that name no device
+    return config;
   }
-  return config;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return DeviceSetFromText(text, path, settings);
 }
 
 int64_t NowMs() {
@@ -226,6 +220,19 @@ void Receive(State& s, OpenRequest& r) {
 }
 
 }  // namespace
+
+SimConfig DeviceSetFromText(const std::string& text, const std::string& path, bool settings) {
+  SimConfig config;
+  std::string error;
+  if (!ParseConfig(text, config, error)) {
+    config = SimConfig{};
+    config.registerFails = true;
+    config.registerMessage = std::string("stand-in: ") + path + ": " + error;
+  } else if (settings && config.devices.empty()) {
+    config.devices = DefaultConfig().devices;  // settings that name no device
+  }
+  return config;
+}
 
 extern "C" {
 
@@ -424,6 +431,8 @@ int32_t QAPI_CALL qapiRequestReadNonBlock(QRequestHandle* request, char* buffer,
     return maxCount;
   }
   const size_t n = std::min(static_cast<size_t>(maxCount), r.answer.size() - r.delivered);
+  // The read area takes bytes, not a text: no closing NUL.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   std::memcpy(buffer, r.answer.data() + r.delivered, n);
   r.delivered += n;
   return static_cast<int32_t>(n);

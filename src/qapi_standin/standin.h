@@ -25,6 +25,11 @@ constexpr const char* kWindowVariable = "QUARN_STANDIN_WINDOW";    // 1: show th
 // (the default one when it names no device), and "window on" to show the modules.
 constexpr const char* kSettingsFile = "qapi-standin.txt";
 
+// What the text of a device-set file (or, with settings, of the settings file) makes: a text
+// that is not a device set makes the hub's registration fail with a message naming the file,
+// the line and what is wrong there; settings that name no device mean the default set.
+SimConfig DeviceSetFromText(const std::string& text, const std::string& path, bool settings);
+
 // The table of the stand-in's 15 functions.
 QApiTable Table();
 

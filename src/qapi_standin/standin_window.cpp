@@ -32,11 +32,14 @@ class StandInWindow final : public StandInView {
   // Made where the hub is registered, with the stand-in's lock held: the layout is taken here,
   // so the new thread needs the lock only once it paints.
   explicit StandInWindow(ViewSnapshot snapshot)
-      : snapshot_(std::move(snapshot)), modules_(static_cast<int>(snapshot_().size())) {
-    ready_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+      : snapshot_(std::move(snapshot)),
+        modules_(static_cast<int>(snapshot_().size())),
+        ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
     if (thread_) WaitForSingleObject(ready_, INFINITE);
   }
+  StandInWindow(const StandInWindow&) = delete;
+  StandInWindow& operator=(const StandInWindow&) = delete;
   ~StandInWindow() override {
     if (thread_) {
       // The thread's queue exists before it says it is ready, so the message arrives.

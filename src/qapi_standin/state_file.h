@@ -20,6 +20,7 @@ class StateFile {
   explicit StateFile(std::string path) : path_(std::move(path)) {}
   StateFile(const StateFile&) = delete;
   StateFile& operator=(const StateFile&) = delete;
+  ~StateFile() = default;
 
   // The first call writes every device's lines; later ones only those of device `changed`,
   // over its old ones, in one write to the system, so the file is current if the process ends.

@@ -8,6 +8,16 @@
 
 namespace quarn {
 
+namespace {
+
+// The time between two readings of the counter, modulo 2^64 as a counter that wraps would
+// give it: a counter that jumps (a broken native clock) cannot make it overflow.
+int64_t Interval(int64_t later, int64_t earlier) {
+  return static_cast<int64_t>(static_cast<uint64_t>(later) - static_cast<uint64_t>(earlier));
+}
+
+}  // namespace
+
 void Visualizer::FormCreate() { lastFrameStamp_ = clock_(); }
 
 void Visualizer::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
@@ -52,8 +62,8 @@ void Visualizer::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool fir
 
   // Both ends of the frame interval come from the same counter, so the rate is right
   // whatever origin that counter has.
-  const int64_t dt = clock_() - lastFrameStamp_;
-  view_.SetPanelText(1, TimingText(t1 - t0, dt));
+  const int64_t dt = Interval(clock_(), lastFrameStamp_);
+  view_.SetPanelText(1, TimingText(Interval(t1, t0), dt));
   lastFrameStamp_ = clock_();
 }
 

@@ -134,6 +134,9 @@ void RunModal(AboutState& s) {
 void ShowAboutModal(HINSTANCE instance) {
   AboutState s;
   struct Cleanup {
+    explicit Cleanup(AboutState& state) : s(state) {}
+    Cleanup(const Cleanup&) = delete;
+    Cleanup& operator=(const Cleanup&) = delete;
     AboutState& s;
     ~Cleanup() {
       if (s.form) DestroyWindow(s.form);
@@ -141,7 +144,7 @@ void ShowAboutModal(HINSTANCE instance) {
       if (s.bold) DeleteObject(s.bold);
       if (s.emblem) DestroyIcon(s.emblem);
     }
-  } cleanup{s};
+  } cleanup(s);
   if (!EnsureWindowClass(instance, kAboutClass, AboutProc, GetSysColorBrush(COLOR_BTNFACE))) {
     throw std::runtime_error(LastErrorText("registering the About window class"));
   }

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 
 #include "device_fixture.h"
@@ -38,6 +39,20 @@ TEST_F(CoreTest, SleepWithEventsSleepsOnlyWhileTheDeadlineIsAhead) {
   std::string error;
   EXPECT_EQ(SleepWithEvents(10, error), 0);
   EXPECT_EQ(fake->calls, (Calls{"HandleEvents", "Sleep 1"}));
+}
+
+// A native clock near either end of its range (both clocks are the fake's here) cannot make the
+// deadline overflow: the wait still ends, by its count of sleeps.
+TEST_F(CoreTest, SleepWithEventsEndsWithTheClockAtTheEndsOfItsRange) {
+  fake->sleep = [](int32_t, char*) { return 0; };  // the clock stands still
+  std::string error;
+  fake->now = INT64_MAX - 1;
+  EXPECT_EQ(SleepWithEvents(3, error), 0);
+  EXPECT_EQ(fake::Count("Sleep "), 3);
+  fake->calls.clear();
+  fake->now = INT64_MIN;
+  EXPECT_EQ(SleepWithEvents(-5, error), 0);
+  EXPECT_EQ(fake->calls, Calls{"HandleEvents"});
 }
 
 TEST_F(CoreTest, SleepWithEventsFailedPassSuspendsPassesUntilASleepSucceeds) {

@@ -89,15 +89,22 @@ TEST_F(FunctionTest, NextHardwareIdWalksTheClassAndEndsWithAnEmptyText) {
   EXPECT_EQ(last->ErrorMessage, "earlier");
 }
 
-TEST_F(FunctionTest, NextHardwareIdNeedsAWholeDescriptorToFollow) {
+// A needed size short of one whole descriptor, a negative one included, says that none was
+// written: neither end of the walk asks about what the buffer held before the call.
+TEST_F(FunctionTest, BothEndsOfTheWalkNeedAWholeDescriptorToFollow) {
   TQColorLed* led = FindColorLed("QRN-A.colorLed1");
-  for (int32_t needed : {1, 3}) {
+  for (int32_t needed : {-4, -1, 1, 3}) {
     fake->classNeeded = needed;
+    fake->calls.clear();
+    EXPECT_EQ(FirstColorLed(), nullptr) << needed;
     std::string next = "unchanged";
     EXPECT_EQ(led->NextHardwareId(next), 0);
     EXPECT_EQ(next, "") << needed;
+    EXPECT_EQ(fake::Count("GetFunctionInfo"), 0) << needed;
   }
   fake->classNeeded = 4;
+  ASSERT_NE(FirstColorLed(), nullptr);
+  EXPECT_EQ(FirstColorLed()->FunctionName, "QRN-A.colorLed1");
   std::string next;
   EXPECT_EQ(led->NextHardwareId(next), 0);
   EXPECT_EQ(next, "QRN-A.colorLed2");

@@ -34,14 +34,17 @@ TEST(DurationStats, PercentilesOfTenthMillisecondBuckets) {
 TEST(TimingSummary, MediansOfWhatThePanelSaid) {
   TimingSummary t;
   for (const char* text :
-       {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text", "40ms  / 20Hz"})
+       {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text", "40ms  / 20Hz",
+        "99999999999999999999ms ", "5ms", "7ms  / 99999999999999999999Hz", "8ms  / 9Hzz"})
     t.Add(text);
-  EXPECT_EQ(t.frames, 4);
-  EXPECT_EQ(t.MedianLedMs(), 3);  // of 1, 2, 3, 40: the upper median
+  // A number too large to count, or a text that is not the panel's, is no frame; a rate that
+  // cannot be read is no rate.
+  EXPECT_EQ(t.frames, 6);
+  EXPECT_EQ(t.MedianLedMs(), 7);  // of 1, 2, 3, 7, 8, 40: the upper median
   EXPECT_EQ(t.MaxLedMs(), 40);
   EXPECT_EQ(t.MedianHz(), 30);          // of 20, 30, 31
-  EXPECT_EQ(t.LedPercentileMs(50), 2);  // the smallest with half at or below it
-  EXPECT_EQ(t.LedPercentileMs(75), 3);
+  EXPECT_EQ(t.LedPercentileMs(50), 3);  // the smallest with half at or below it
+  EXPECT_EQ(t.LedPercentileMs(75), 8);
   EXPECT_EQ(t.LedPercentileMs(95), 40);
   EXPECT_EQ(t.LedPercentileMs(0), 1);
 }

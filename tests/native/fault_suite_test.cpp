@@ -11,11 +11,11 @@
 #include <map>
 #include <stdexcept>
 
+#include "bitmap_platform.h"
 #include "device_fixture.h"
 #include "fake_qapi.h"
 #include "fault_table.h"
 #include "plugin/quarn_plugin.h"
-#include "visualizer/visualizer.h"
 
 namespace quarn {
 namespace {
@@ -23,32 +23,8 @@ namespace {
 using fault::Fault;
 using fault::Kind;
 using F = QApiFunction;
+using fake::BitmapPlatform;
 using fake::Script;
-
-// A visualizer window without a toolkit: the real renderer, on a small bitmap to keep the
-// thousands of runs quick.
-class BitmapWindow final : public VisuWindowBase, private VisuView {
- public:
-  BitmapWindow() : visualizer_(*this, TickCount) { visualizer_.FormCreate(); }
-  void DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) override {
-    visualizer_.DrawFrame(spectrum, leds, firstFrame);
-  }
-
- private:
-  int32_t DisplayWidth() const override { return 48; }
-  int32_t DisplayHeight() const override { return 8; }
-  void SetPanelText(int32_t, const std::string&) override {}
-  void BitmapChanged(const ChangedColumns&) override {}
-  Visualizer visualizer_;
-};
-
-class BitmapPlatform final : public PluginPlatform {
- public:
-  std::unique_ptr<VisuWindowBase> CreateVisuWindow() override {
-    return std::make_unique<BitmapWindow>();
-  }
-  void ShowAbout() override {}
-};
 
 int g_boxes = 0;
 void CountBox(const std::string&) { ++g_boxes; }
@@ -196,18 +172,6 @@ void ExpectSameSession(const std::vector<Callback>& clean, const std::vector<Cal
   }
 }
 
-// The misbehaviours of a broken library, each with the function it strikes.
-const std::pair<Kind, F> kMisbehaviours[] = {
-    {Kind::ReadTooMany, F::RequestReadNonBlock},
-    {Kind::EndlessBytes, F::RequestReadNonBlock},
-    {Kind::NeverEnds, F::RequestEOF},
-    {Kind::ClockStops, F::GetTickCount},
-    {Kind::ClockJumpsBack, F::GetTickCount},
-    {Kind::ListRepeats, F::GetFunctionsByClass},
-    {Kind::PathSizeNegative, F::GetDevicePath},
-    {Kind::PathSizeHuge, F::GetDevicePath},
-};
-
 TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanStart) {
   // The clean run: how often each function is called, and what a clean start does.
   const std::vector<Callback> baseline = RunWith({});
@@ -233,7 +197,7 @@ TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanSta
       faults.push_back({f, k, Kind::FailUnterminated, true});
     }
   }
-  for (const auto& [kind, f] : kMisbehaviours) {
+  for (const auto& [kind, f] : fault::kMisbehaviours) {
     for (int k : starts(f)) {
       faults.push_back({f, k, kind, false});
       faults.push_back({f, k, kind, true});

@@ -43,7 +43,13 @@ TEST(HostOptions, SaysWhatIsWrong) {
       {{"a.dll", "--frames"}, "--frames needs a value"},
       {{"a.dll", "--frames", "-3"}, "--frames takes a whole number of 0 or more, not '-3'"},
       {{"a.dll", "--frames", "12x"}, "--frames takes a whole number of 0 or more, not '12x'"},
-      {{"a.dll", "--seconds", "0"}, "--seconds takes a positive number, not '0'"},
+      {{"a.dll", "--seconds", "0"}, "--seconds takes a positive number up to 10000000, not '0'"},
+      {{"a.dll", "--seconds", "10000000.5"},
+       "--seconds takes a positive number up to 10000000, not '10000000.5'"},
+      {{"a.dll", "--seconds", "inf"},
+       "--seconds takes a positive number up to 10000000, not 'inf'"},
+      {{"a.dll", "--seconds", "nan"},
+       "--seconds takes a positive number up to 10000000, not 'nan'"},
       {{"a.dll", "--bogus"}, "unknown option --bogus"},
       {{"a.dll", "--snapshot", "x.png"}, "--snapshot takes MS:FILE, not 'x.png'"},
       {{"a.dll", "--snapshot", "-1:x.png"}, "--snapshot takes MS:FILE, not '-1:x.png'"},
@@ -64,8 +70,10 @@ TEST(HostOptions, SaysWhatIsWrong) {
     EXPECT_EQ(error, c.error);
   }
   HostOptions soak;
-  ASSERT_TRUE(ParseHostOptions({"--cycles", "10000000", "--delay", "0", "p.dll"}, soak, error))
+  ASSERT_TRUE(ParseHostOptions(
+      {"--cycles", "10000000", "--delay", "0", "--seconds", "10000000", "p.dll"}, soak, error))
       << error;
+  EXPECT_EQ(soak.seconds, 10000000);
   EXPECT_EQ(soak.cycles, 10000000);
   EXPECT_EQ(soak.delayMs, 0);
   EXPECT_TRUE(soak.resources);  // several cycles report what the process holds

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -276,6 +277,18 @@ TEST_F(VisualizerTest, TimingTextUsesOneClockForBothEnds) {
   g_ticks = {6034, 6034, 6035, 6035};
   vis.DrawFrame(spectrum, leds, false);
   EXPECT_EQ(view.panels[1], "0ms  / 0Hz");  // 1001 ms apart
+}
+
+// A counter that wraps at the end of its range is measured across the wrap, as a broken
+// native clock that jumps from one end to the other cannot overflow the intervals.
+TEST_F(VisualizerTest, TimingTextAcrossTheCountersWrap) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  g_ticks = {kMax - 20};
+  vis.FormCreate();
+  g_ticks = {kMax - 3, kMin + 3, kMin + 12, kMin + 13};
+  RecordingLeds leds(2);
+  vis.DrawFrame(spectrum, leds, false);
+  EXPECT_EQ(view.panels[1], "7ms  / 30Hz");
 }
 
 TEST_F(VisualizerTest, ReadsTheClockFourTimesPerFrame) {

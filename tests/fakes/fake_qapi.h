@@ -1,0 +1,95 @@
+// A scripted native library with a clock of its own, for tests where the exact sequence of
+// native calls matters. Every call is logged; each function's behaviour can be replaced. It
+// also keeps the rules a real library would enforce (one open request per handle, nothing
+// used after it is closed, nothing open when the library is freed) and notes each breach.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "device/native_api.h"
+
+namespace quarn::fake {
+
+struct Function {
+  std::string cls, name;  // looked up by class and name
+  int32_t device = 1;
+  std::string serial, id;
+};
+
+// What one read of an open request returns: bytes, or (with no bytes) a count.
+struct Read {
+  std::string bytes;
+  int32_t count = 0;  // used when bytes is empty: 0 = nothing yet, negative = failure
+};
+using Script = std::deque<Read>;
+
+// One request the library opened and has not closed yet.
+struct OpenRequest {
+  const QRequestHandle* where = nullptr;  // the caller's handle record
+  std::string root;
+  Script script;
+  bool endsAfterScript = true;
+  bool streams = false;    // sends full pieces for ever, one a millisecond
+  int64_t readableAt = 0;  // nothing of the answer arrives before this time
+};
+
+struct Qapi {
+  int64_t now = 1000;  // milliseconds; each native sleep advances it by its argument
+  std::vector<std::string> calls;
+  bool keepCalls = true;  // false: calls are not logged (a fuzzer's millions of them)
+  size_t callLimit = 0;   // more logged calls than this throw (0: no limit)
+
+  std::map<int32_t, Function> functions;  // by descriptor, in enumeration order
+  // Device descriptor -> root serial and sub-path of the path query.
+  std::map<int32_t, std::pair<std::string, std::string>> paths;
+
+  std::function<int32_t(char*)> updateDeviceList = [](char*) { return 0; };
+  std::function<int32_t(char*)> handleEvents = [](char*) { return 0; };
+  std::function<int32_t(int32_t, char*)> sleep;  // default: advance the clock, return 0
+  std::function<int32_t(const std::string&, const std::string&, char*)>
+      getFunction;                                       // default: table
+  std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
+  std::optional<int32_t> pathNeeded;
+  std::optional<int32_t> classNeeded;  // the needed size the class enumeration reports, if set  //
+                                       // the needed size the path query reports, if not the path's
+  std::function<int32_t(char*)> requestOpen;                       // nullptr: succeed
+  std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
+  int32_t registerResult = 0;
+  std::string registerMessage;
+  // Reads of each opened request, in order of opening; when none is left, defaultAnswer.
+  // An exhausted script ends the answer.
+  std::deque<Script> answers;
+  Script defaultAnswer;
+  int64_t answerLatencyMs = 0;           // from the open to the first byte of each answer
+  bool eofAfterScript = true;            // false: once its reads run out, an answer never ends
+  std::set<std::string> silentRoots;     // devices reached through these never answer
+  std::set<std::string> streamingRoots;  // ... or keep sending without an end
+  // Requests closed after their answer ended, and closed before that, by root.
+  std::map<std::string, int> closedComplete, closedCut;
+  // Requests that were written, as sent, and the opens and closes seen.
+  std::vector<std::string> written;
+  std::vector<std::pair<std::string, std::string>> writtenTo;  // root, request
+  int opens = 0, closes = 0;
+  std::map<uint32_t, OpenRequest> open;  // by handle id
+  bool registered = true;                // false after FreeAPI until a hub is registered
+  std::vector<std::string> breaches;     // rules of the native library the caller broke
+};
+
+Qapi& Get();
+// Starts a fresh fake and puts its table in place of the native library; the fake's clock is
+// also the system clock of the library's waits.
+Qapi& Install();
+// The fake's table, for wrapping.
+QApiTable Table();
+// Whether a call of the fake is under way (its own allocations are not the library's).
+bool InsideFake();
+// Calls whose log line starts with this prefix.
+int Count(const std::string& prefix);
+
+}  // namespace quarn::fake

@@ -1,0 +1,490 @@
+#include "fuzzed_qapi.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "fake_qapi.h"
+
+namespace quarn::fuzz {
+
+namespace {
+
+using F = QApiFunction;
+
+struct State {
+  QApiTable inner;
+  std::array<std::deque<std::string>, kQApiFunctionCount> records;
+  const char* callback = "";
+  int64_t callLimit = 0;
+  CallbackCost cost;
+  // The native clock: the scripted library's, moved by the records' jumps, or their readings.
+  uint64_t clockOffset = 0;
+  int64_t lastReading = 0;
+  std::map<uint32_t, int64_t> answerAt;  // open request -> when its answer may come
+  // The seam's rules.
+  bool hub = false;
+  std::set<int32_t> functions, enumerated, devices;
+  std::set<std::string> roots;
+  std::vector<std::string> ledNames;
+};
+State g;
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return s;
+}
+
+// The next record of a function: its payload (empty: answer as the scripted library does). A
+// sticky record stays in place, so it is read where it is; another is moved out.
+const std::string& Take(F f, std::string& taken) {
+  std::deque<std::string>& q = g.records[static_cast<size_t>(f)];
+  taken.clear();
+  if (q.empty()) return taken;
+  const std::string& front = q.front();
+  if (front.size() > 1 && (static_cast<uint8_t>(front[1]) & kSticky)) return front;
+  taken = std::move(q.front());
+  q.pop_front();
+  return taken;
+}
+
+// One call's decision, read from its record.
+class Call {
+ public:
+  explicit Call(F f) : fields_(Take(f, taken_)) {
+    if (fields_.Empty()) return;
+    op = static_cast<Op>(fields_.U8() % kOps);
+    fields_.U8();  // flags
+    status = fields_.I32();
+    mode = static_cast<TextMode>(fields_.U8() % kTextModes);
+    text = fields_.Text();
+  }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  Reader& Fields() { return fields_; }
+  int32_t Negative() const { return status < 0 ? status : -1 - status; }
+  void TellError(char* area) const { Write(area, kErrorAreaSize, mode, text); }
+  // A text area of `size` bytes, as the mode says.
+  static void Write(char* area, size_t size, TextMode how, const std::string& bytes) {
+    if (!area || size == 0) return;
+    if (how == TextMode::Text) {
+      const size_t n = std::min(bytes.size(), size - 1);
+      std::memcpy(area, bytes.data(), n);
+      area[n] = '\0';
+    } else if (how == TextMode::Unclosed) {
+      for (size_t i = 0; i < size; ++i) area[i] = bytes.empty() ? 'x' : bytes[i % bytes.size()];
+    }
+  }
+  // A text field of the answer: its mode, then its bytes.
+  void WriteField(char* area, size_t size) {
+    const auto how = static_cast<TextMode>(fields_.U8() % kTextModes);
+    Write(area, size, how, fields_.Text());
+  }
+
+  Op op = Op::Forward;
+  int32_t status = 0;
+  TextMode mode = TextMode::Keep;
+  std::string text;
+
+ private:
+  std::string taken_;
+  Reader fields_;
+};
+
+void Counted() {
+  if (g.callLimit == 0) Broken("a native call outside the player's callbacks");
+  if (++g.cost.calls > g.callLimit) {
+    Broken(std::string(g.callback) + " made more than " + std::to_string(g.callLimit) +
+           " native calls: it does not end");
+  }
+}
+
+// After every call into the scripted library: the handles' rules it keeps.
+void CheckInner() {
+  const std::vector<std::string>& breaches = fake::Get().breaches;
+  if (!breaches.empty()) Broken(breaches.front());
+}
+
+void NeedsHub(const char* call) {
+  Counted();
+  if (!g.hub) {
+    Broken(std::string(call) + " with no hub registered (before a registration that succeeded, " +
+           "or after FreeAPI), in " + g.callback);
+  }
+}
+
+bool HandedOut(int32_t function) {
+  return g.functions.count(function) || g.enumerated.count(function);
+}
+
+uint32_t IdOf(const QRequestHandle* h) {
+  uint32_t id = 0;
+  if (h) std::memcpy(&id, h->bytes, sizeof id);
+  return id;
+}
+
+// Whether the request's answer is held back by its record at RequestOpen.
+bool Delayed(const QRequestHandle* h) {
+  auto it = g.answerAt.find(IdOf(h));
+  return it != g.answerAt.end() && fake::Get().now < it->second;
+}
+
+void RequireOpen(const QRequestHandle* h, const char* call) {
+  auto it = fake::Get().open.find(IdOf(h));
+  if (it == fake::Get().open.end() || it->second.where != h)
+    Broken(std::string(call) + " on a request that is not open");
+}
+
+// The functions that only report: a status and an error text.
+template <typename Inner>
+int32_t Reporting(F f, char* e, Inner inner) {
+  Call c(f);
+  int32_t r = 0;
+  if (c.op == Op::Forward) {
+    r = inner();
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);
+    r = c.Negative();
+  } else {
+    inner();
+    c.TellError(e);
+    r = c.status;
+  }
+  CheckInner();
+  return r;
+}
+
+namespace seam {
+
+int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
+  Counted();
+  Call c(F::RegisterHub);
+  int32_t r = 0;
+  if (c.op == Op::Forward) {
+    r = g.inner.RegisterHub(hub, e);
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);
+    r = c.Negative();
+  } else {
+    g.inner.RegisterHub(hub, e);
+    c.TellError(e);
+    r = c.status;
+  }
+  CheckInner();
+  // The plug-in starts only on 0; a new registration hands everything out afresh.
+  g.hub = r == 0;
+  g.functions.clear();
+  g.enumerated.clear();
+  g.devices.clear();
+  g.roots.clear();
+  g.ledNames.clear();
+  return r;
+}
+
+int32_t QAPI_CALL UpdateDeviceList(char* e) {
+  NeedsHub("UpdateDeviceList");
+  return Reporting(F::UpdateDeviceList, e, [&] { return g.inner.UpdateDeviceList(e); });
+}
+
+int32_t QAPI_CALL HandleEvents(char* e) {
+  NeedsHub("HandleEvents");
+  return Reporting(F::HandleEvents, e, [&] { return g.inner.HandleEvents(e); });
+}
+
+int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
+  NeedsHub("Sleep");
+  ++g.cost.sleeps;
+  Call c(F::Sleep);
+  int64_t advance = 0;
+  int32_t r = 0;
+  if (c.op == Op::Forward) {
+    const int64_t before = fake::Get().now;
+    r = g.inner.Sleep(ms, e);
+    advance = fake::Get().now - before;
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);  // a sleep that fails at once: the clock does not move
+    r = c.Negative();
+  } else {
+    advance = c.op == Op::Answer ? c.Fields().U16() : ms;
+    fake::Get().now += advance;
+    c.TellError(e);
+    r = c.status;
+  }
+  g.cost.maxAdvance = std::max(g.cost.maxAdvance, advance);
+  return r;
+}
+
+int64_t QAPI_CALL GetTickCount() {
+  Counted();
+  Call c(F::GetTickCount);
+  const auto moved = [] {
+    return static_cast<int64_t>(static_cast<uint64_t>(fake::Get().now) + g.clockOffset);
+  };
+  int64_t reading = 0;
+  switch (c.op) {
+    case Op::Forward:
+      reading = moved();
+      break;
+    case Op::Fail:
+      reading = c.Negative();
+      break;
+    case Op::Status:
+      reading = c.status;
+      break;
+    case Op::Answer:
+      switch (c.Fields().U8() % 3) {
+        case 0:  // stuck
+          reading = g.lastReading;
+          break;
+        case 1:  // jumps, forward or back, and keeps the jump
+          g.clockOffset += static_cast<uint64_t>(c.Fields().I64());
+          reading = moved();
+          break;
+        default:
+          reading = c.Fields().I64();
+      }
+  }
+  g.lastReading = reading;
+  return reading;
+}
+
+int32_t QAPI_CALL FreeAPI() {
+  NeedsHub("FreeAPI");
+  Call c(F::FreeAPI);
+  const int32_t inner = g.inner.FreeAPI();  // releasing cannot be undone by a failure
+  CheckInner();
+  g.hub = false;
+  g.answerAt.clear();
+  return c.op == Op::Forward ? inner : c.op == Op::Fail ? c.Negative() : c.status;
+}
+
+int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
+  NeedsHub("GetFunction");
+  const int32_t r = Reporting(F::GetFunction, e, [&] { return g.inner.GetFunction(cls, name, e); });
+  if (r >= 0) g.functions.insert(r);
+  return r;
+}
+
+int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
+                                      int32_t size, int32_t* needed, char* e) {
+  NeedsHub("GetFunctionsByClass");
+  if (previous != 0 && !HandedOut(previous)) {
+    Broken("GetFunctionsByClass after function " + std::to_string(previous) +
+           ", which qapi.dll did not hand out");
+  }
+  Call c(F::GetFunctionsByClass);
+  int32_t r = 0;
+  if (c.op == Op::Forward || c.op == Op::Status) {
+    r = g.inner.GetFunctionsByClass(cls, previous, buffer, size, needed, e);
+    if (c.op == Op::Status) c.TellError(e), r = c.status;
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);
+    r = c.Negative();
+  } else {
+    // As many descriptors as the needed size says fit in the buffer.
+    const int32_t need = c.Fields().I32();
+    const int count = c.Fields().U8() % 16;
+    std::vector<int32_t> listed;
+    for (int i = 0; i < count; ++i) listed.push_back(c.Fields().I32());
+    const int32_t entries = std::min(std::max(need, 0), std::max(size, 0)) / 4;
+    for (int32_t i = 0; buffer && i < entries; ++i)
+      buffer[i] = static_cast<size_t>(i) < listed.size() ? listed[static_cast<size_t>(i)] : 0;
+    if (needed) *needed = need;
+    c.TellError(e);
+    r = c.status;
+  }
+  CheckInner();
+  if (r >= 0 && buffer && needed) {
+    const int32_t entries = std::min(std::max(*needed, 0), std::max(size, 0)) / 4;
+    for (int32_t i = 0; i < entries; ++i) g.enumerated.insert(buffer[i]);
+  }
+  return r;
+}
+
+int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
+                                  char* fourth, char* e) {
+  NeedsHub("GetFunctionInfo");
+  if (!HandedOut(fd))
+    Broken("GetFunctionInfo of function " + std::to_string(fd) +
+           ", which qapi.dll did not hand out");
+  Call c(F::GetFunctionInfo);
+  int32_t r = 0;
+  if (c.op == Op::Forward || c.op == Op::Status) {
+    r = g.inner.GetFunctionInfo(fd, device, serial, id, third, fourth, e);
+    if (c.op == Op::Status) c.TellError(e), r = c.status;
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);
+    r = c.Negative();
+  } else {
+    const int32_t d = c.Fields().I32();
+    if (device) *device = d;
+    c.WriteField(serial, kSerialAreaSize);
+    c.WriteField(id, kFunctionIdAreaSize);
+    c.WriteField(third, kThirdAreaSize);
+    c.WriteField(fourth, kFourthAreaSize);
+    c.TellError(e);
+    r = c.status;
+  }
+  CheckInner();
+  if (r >= 0) {
+    if (device) g.devices.insert(*device);
+    if (g.enumerated.count(fd) && serial && id) {
+      g.ledNames.push_back(
+          Lower(AreaText(serial, kSerialAreaSize) + "." + AreaText(id, kFunctionIdAreaSize)));
+    }
+  }
+  return r;
+}
+
+int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
+                                int32_t* needed, char* e) {
+  NeedsHub("GetDevicePath");
+  if (!g.devices.count(device))
+    Broken("GetDevicePath of device " + std::to_string(device) +
+           ", which qapi.dll did not hand out");
+  Call c(F::GetDevicePath);
+  int32_t r = 0;
+  if (c.op == Op::Forward || c.op == Op::Status) {
+    r = g.inner.GetDevicePath(device, root, path, size, needed, e);
+    if (c.op == Op::Status) c.TellError(e), r = c.status;
+  } else if (c.op == Op::Fail) {
+    c.TellError(e);
+    r = c.Negative();
+  } else {
+    c.WriteField(root, kRootDeviceAreaSize);
+    const int32_t need = c.Fields().I32();
+    if (needed) *needed = need;
+    c.WriteField(path, path && size > 0 ? static_cast<size_t>(size) : 0);
+    c.TellError(e);
+    r = c.status;
+  }
+  CheckInner();
+  if (r >= 0 && root) g.roots.insert(AreaText(root, kRootDeviceAreaSize));
+  return r;
+}
+
+int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
+  NeedsHub("RequestOpen");
+  if (!root || !g.roots.count(root))
+    Broken(std::string("RequestOpen to device '") + (root ? root : "(null)") +
+           "', which qapi.dll did not hand out");
+  Call c(F::RequestOpen);
+  if (c.op == Op::Fail) {
+    c.TellError(e);
+    return c.Negative();
+  }
+  const int32_t opened = g.inner.RequestOpen(h, root, e);
+  CheckInner();
+  if (c.op == Op::Forward || opened < 0) return opened;
+  if (c.op == Op::Answer) g.answerAt[IdOf(h)] = fake::Get().now + c.Fields().U16();
+  c.TellError(e);
+  return c.status & INT32_MAX;  // it is open: any result but a failure
+}
+
+// The functions of an open request: the scripted library always sees the call (it checks the
+// handle), then the record may replace its result.
+int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t count, char* e) {
+  NeedsHub("RequestWrite");
+  Call c(F::RequestWrite);
+  const int32_t r = g.inner.RequestWrite(h, bytes, count, e);
+  CheckInner();
+  if (c.op == Op::Forward) return r;
+  c.TellError(e);
+  return c.op == Op::Fail ? c.Negative() : c.status;
+}
+
+int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
+  NeedsHub("RequestReadNonBlock");
+  Call c(F::RequestReadNonBlock);
+  int32_t r = 0;
+  if (c.op == Op::Forward && Delayed(h)) {
+    RequireOpen(h, "RequestReadNonBlock");
+  } else {
+    r = g.inner.RequestReadNonBlock(h, buffer, max, e);
+    CheckInner();
+  }
+  if (c.op != Op::Forward) c.TellError(e);
+  if (c.op == Op::Fail) r = c.Negative();
+  if (c.op == Op::Status) r = c.status;
+  if (c.op == Op::Answer) {
+    const size_t room = static_cast<size_t>(std::max(max, 0));
+    const uint8_t how = c.Fields().U8() % 3;
+    if (how == 1) {  // a full piece
+      std::memset(buffer, c.Fields().U8(), room);
+      r = max;
+    } else {  // bytes, and their count or any count
+      const std::string bytes = c.Fields().Text();
+      const size_t n = std::min(bytes.size(), room);
+      std::memcpy(buffer, bytes.data(), n);
+      r = how == 0 ? static_cast<int32_t>(n) : c.status;
+    }
+  }
+  if (r > 0 && r <= max) ++g.cost.pieces;
+  return r;
+}
+
+int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char* e) {
+  NeedsHub("RequestEOF");
+  Call c(F::RequestEOF);
+  if (c.op == Op::Forward && Delayed(h)) {
+    RequireOpen(h, "RequestEOF");
+    return 0;
+  }
+  const int32_t r = g.inner.RequestEOF(h, e);
+  CheckInner();
+  if (c.op == Op::Forward) return r;
+  c.TellError(e);
+  return c.op == Op::Fail ? c.Negative() : c.status;
+}
+
+int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
+  NeedsHub("RequestClose");
+  Call c(F::RequestClose);
+  const int32_t r = g.inner.RequestClose(h, e);  // closes whatever it reports
+  CheckInner();
+  g.answerAt.erase(IdOf(h));
+  if (c.op == Op::Forward) return r;
+  c.TellError(e);
+  return c.op == Op::Fail ? c.Negative() : c.status;
+}
+
+}  // namespace seam
+
+}  // namespace
+
+QApiTable FuzzedTable(const std::vector<Record>& records) {
+  g = State{};
+  g.inner = fake::Table();
+  for (const Record& r : records) {
+    if (r.place < kQApiFunctionCount) g.records[r.place].push_back(r.payload);
+  }
+  QApiTable t;
+#define SEAM_ENTRY(Name, Result, Params, Args) t.Name = seam::Name;
+  QAPI_FUNCTIONS(SEAM_ENTRY)
+#undef SEAM_ENTRY
+  return t;
+}
+
+void BeginCallback(const char* name, int64_t callLimit) {
+  g.callback = name;
+  g.callLimit = callLimit;
+  g.cost = CallbackCost{};
+}
+
+CallbackCost EndCallback() {
+  g.callback = "between callbacks";
+  g.callLimit = 0;
+  return g.cost;
+}
+
+bool Enumerated(const std::string& hardwareId) {
+  return std::find(g.ledNames.begin(), g.ledNames.end(), Lower(hardwareId)) != g.ledNames.end();
+}
+
+}  // namespace quarn::fuzz

@@ -1,0 +1,156 @@
+// The plug-in's portable core over a native library that answers whatever the input says:
+// starts (LED discovery through the device library), frames with their writes, and stops
+// (FreeApi), one session after another with the library loaded once. Besides the seam's rules
+// (fuzzed_qapi.h), on every input:
+// - no callback makes more native sleeps than its one wait allows, moves the system's clock
+//   further than that wait and its last sleep, or reads more pieces than the wait rules let it
+//   (all counted on the scripted library's clock: nothing here takes real time);
+// - no exception leaves a callback;
+// - no request is open after a stop, nor after a start that failed;
+// - every LED of the list is one the library enumerated;
+// - nothing leaks once the library's caches are freed, as when the DLL unloads.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "bitmap_platform.h"
+#include "device/quarn_api.h"
+#include "fake_qapi.h"
+#include "fuzzed_qapi.h"
+#include "plugin/quarn_plugin.h"
+
+namespace {
+
+using namespace quarn;
+using fuzz::Require;
+
+QApiTable g_toLoad;
+bool LoadFuzzed(QApiTable& table, std::string&) {
+  table = g_toLoad;
+  return true;
+}
+void NoBox(const std::string&) {}
+int64_t StoppedClock() { return 5; }
+
+// Modules QRN-A, QRN-B, ... with their LEDs, answering after the shape's latency.
+void Populate(fake::Qapi& q, const fuzz::Shape& shape) {
+  for (int d = 1; d <= shape.modules; ++d) {
+    const std::string serial = std::string("QRN-") + static_cast<char>('A' + d - 1);
+    q.functions[256 * d] = {"Module", serial + ".module", d, serial, "module"};
+    for (int k = 1; k <= shape.leds; ++k) {
+      const std::string id = "colorLed" + std::to_string(k);
+      q.functions[256 * d + k] = {"ColorLed", serial + "." + id, d, serial, id};
+    }
+    q.paths[d] = {serial, "/"};
+  }
+  q.registered = false;
+  q.keepCalls = false;
+  q.defaultAnswer = {{"HTTP/1.1 200 OK\r\n\r\n{}"}};
+  q.answerLatencyMs = shape.answerLatencyMs;
+}
+
+class Run {
+ public:
+  Run(const uint8_t* data, size_t size) : records_(fuzz::SplitRecords(data, size)) {
+    for (const fuzz::Record& r : records_) {
+      if (r.place == fuzz::kShapePlace) shape_ = fuzz::ReadShape(r.payload);
+    }
+    fake_ = &fake::Install();
+    Populate(*fake_, shape_);
+    if (shape_.systemClockStops) SetSystemClock(StoppedClock);
+    // A fresh library, as after loading the DLL; qapi.dll is bound at the first registration.
+    ExceptionsDisabled = false;
+    g_toLoad = fuzz::FuzzedTable(records_);
+    ResetNativeApi();
+    SetNativeLoader(LoadFuzzed);
+    // Whatever the records make of them, no callback ends without them: a bound on its calls.
+    callLimit_ = 4 * kMaxPieces + 8 * RequestTimeoutMs / kSleepStepMs +
+                 2000 * (static_cast<int64_t>(records_.size()) + shape_.modules * shape_.leds + 4);
+  }
+  ~Run() {
+    FreeColorLedCache();
+    FreeModuleCache();
+    FreeDeviceCache();
+    ResetNativeApi();
+    SetNativeLoader(nullptr);
+  }
+
+  void Sessions() {
+    QuarnPlugin plugin(platform_, NoBox);
+    for (int s = 1; s <= shape_.sessions; ++s) {
+      platform_.windowFails = s == shape_.windowFailsIn;
+      const int started = Callback("Init", plugin, [&] { return plugin.VisInit(spectrum_); });
+      if (started != 0) {
+        Require(!plugin.HasWindow(), "a start that failed left its window");
+        Require(fake_->open.empty(), "a start that failed left a request open");
+        continue;
+      }
+      Require(plugin.Leds() != nullptr, "a start without an LED list");
+      for (const TQColorLed* led : *plugin.Leds()) {
+        Require(fuzz::Enumerated(led->FunctionName),
+                "LED " + led->FunctionName + " is in the list, but qapi.dll never enumerated it");
+      }
+      for (int f = 0; f < shape_.frames; ++f) {
+        fake_->now += 33;  // the host's frame delay
+        std::memset(spectrum_, (f * 23 + s * 71) & 0xFF, sizeof spectrum_);
+        Callback("Render", plugin, [&] { return plugin.VisRender(spectrum_); });
+      }
+      Callback("Quit", plugin, [&] { return plugin.VisQuit(), 0; });
+      Require(fake_->open.empty(), "a request is still open after Quit");
+    }
+  }
+
+ private:
+  // One player callback, and what the wait rules allow it.
+  template <typename Body>
+  int Callback(const char* name, const QuarnPlugin& plugin, Body body) {
+    fuzz::BeginCallback(name, callLimit_);
+    const int64_t start = fake_->now;
+    int result = 0;
+    try {
+      result = body();
+    } catch (const std::exception& e) {
+      fuzz::Broken(std::string("an exception left ") + name + ": " + e.what());
+    } catch (...) {
+      fuzz::Broken(std::string("an exception left ") + name);
+    }
+    const fuzz::CallbackCost cost = fuzz::EndCallback();
+    const std::string what = std::string(name) + " made ";
+    Require(cost.sleeps <= RequestTimeoutMs / kSleepStepMs,
+            what + std::to_string(cost.sleeps) + " native sleeps");
+    if (!shape_.systemClockStops) {
+      const int64_t elapsed = fake_->now - start;
+      Require(elapsed <= RequestTimeoutMs + cost.maxAdvance,
+              std::string(name) + " took " + std::to_string(elapsed) + " ms, its longest sleep " +
+                  std::to_string(cost.maxAdvance) + " ms");
+    }
+    // One budget of pieces, then a few more per write that follows it and per device at the
+    // stop; a start writes each LED four times (red, its module, black, the first frame).
+    const int64_t leds = plugin.Leds() ? static_cast<int64_t>(plugin.Leds()->size()) : 0;
+    const int64_t writes = std::strcmp(name, "Init") == 0     ? 4 * leds
+                           : std::strcmp(name, "Render") == 0 ? leds
+                                                              : 0;
+    const int64_t pieceBound = kMaxPieces + (kPiecesPastDeadline + 1) * writes +
+                               2 * kPiecesPerTurn * static_cast<int64_t>(DeviceCacheSize());
+    Require(cost.pieces <= pieceBound, what + std::to_string(cost.pieces) + " reads of pieces, " +
+                                           "more than " + std::to_string(pieceBound));
+    return result;
+  }
+
+  std::vector<fuzz::Record> records_;
+  fuzz::Shape shape_;
+  fake::Qapi* fake_ = nullptr;
+  fake::BitmapPlatform platform_;
+  SpectrumData spectrum_ = {};
+  int64_t callLimit_ = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Run run(data, size);
+  run.Sessions();
+  return 0;
+}
