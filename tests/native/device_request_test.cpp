@@ -348,6 +348,30 @@ TEST_F(RequestTest, ABudgetEndsTheWaitBeforeTheRequestsOwnTimeout) {
   EXPECT_EQ(fake->closes, 0);
 }
 
+// Once a wait is over, an answer that has all come is still read to its end when at most
+// kPiecesPastDeadline pieces of it are left; with one piece more the device is held.
+TEST_F(RequestTest, AnAnswerThatHasAllComeIsReadToItsEndWithinThePiecesPastTheDeadline) {
+  for (const int left : {kPiecesPastDeadline, kPiecesPastDeadline + 1}) {
+    SCOPED_TRACE(left);
+    fake->answers = {fake::Script(static_cast<size_t>(left), {std::string(512, 'a')})};
+    ASSERT_EQ(Send("GET /first"), 0);
+    const int ended = g_done.calls;
+    WaitDeadline spent(0);
+    std::string error;
+    const int32_t status = device()->SendRequest("GET /second", nullptr, 0, error, &spent);
+    if (left == kPiecesPastDeadline) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(g_done.calls, ended + 1);
+      EXPECT_EQ(g_done.response, std::string(512 * static_cast<size_t>(left), 'a'));
+      EXPECT_FALSE(device()->Flags & TQDevice::Held);
+    } else {
+      EXPECT_EQ(status, kStatusDeviceBusy);
+      EXPECT_EQ(g_done.calls, ended);
+      EXPECT_TRUE(device()->Flags & TQDevice::Held);
+    }
+  }
+}
+
 TEST_F(RequestTest, FreeApiWaitsForAHeldDevicesAnswer) {
   fake->answerLatencyMs = 600;
   ASSERT_EQ(Send("GET /first"), 0);

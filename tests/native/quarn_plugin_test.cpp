@@ -196,6 +196,18 @@ TEST_F(QuarnPluginTest, CallbacksOutOfOrderLeaveOneWindowAtMostAndNothingOpen) {
   EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 1 bin0 7", "create 2", "destroy 1",
                         "frame 2 first leds 1 bin0 7"}));
   EXPECT_EQ(plugin.Leds()->size(), 1u);
+  // A third start whose window cannot be made: the open window goes as well, and nothing is
+  // drawn or sent through the library that the failed start released.
+  g_log.clear();
+  platform.windowFails = true;
+  EXPECT_EQ(plugin.VisInit(spectrum), 1);
+  platform.windowFails = false;
+  EXPECT_EQ(g_log, (Log{"destroy 2"}));
+  EXPECT_FALSE(plugin.HasWindow());
+  fake->calls.clear();
+  EXPECT_EQ(plugin.VisRender(spectrum), 0);
+  EXPECT_TRUE(fake->calls.empty());
+  EXPECT_EQ(g_log, (Log{"destroy 2"}));
   plugin.VisQuit();
   plugin.VisQuit();
   EXPECT_FALSE(plugin.HasWindow());

@@ -1,6 +1,7 @@
 // The stand-in native library, driven through the device library as the plug-in drives it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -478,6 +479,72 @@ TEST_F(StandInFaults, SilentAndEndlessAnswersByRequestNumber) {
   EXPECT_EQ(Answer("S", h), "ended");
   EXPECT_EQ(Answer("X", h), "ended");
   EXPECT_EQ(Answer("X", h), "endless");
+}
+
+// A module behind a hub answers after its own latency, not the hub's.
+TEST_F(StandInFaults, AModuleBehindAHubAnswersAfterItsOwnLatency) {
+  struct {
+    const char* set;
+    const char* root;
+    const char* path;
+    bool heldBack;
+  } cases[] = {
+      {"module SLOW-1 leds=1 latency=80\n", "SLOW-1", "/", true},
+      {"hub H-1\nmodule M-1 leds=1 hub=H-1 latency=80\n", "H-1", "/bySerial/M-1/", true},
+      {"hub H-1 latency=80\nmodule M-1 leds=1 hub=H-1\n", "H-1", "/bySerial/M-1/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    Start(c.set);
+    const std::string request = std::string("GET ") + c.path + "api/colorLed1/ HTTP/1.1\r\n\r\n";
+    QRequestHandle h;
+    ASSERT_EQ(t.RequestOpen(&h, c.root, e), 0) << e;
+    ASSERT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0);
+    char piece[512];
+    std::string answer;
+    for (int i = 0; i < 8 && t.RequestEOF(&h, e) == 0; ++i) {
+      const int32_t n = t.RequestReadNonBlock(&h, piece, sizeof piece, e);
+      answer.append(piece, static_cast<size_t>(std::max(n, 0)));
+    }
+    EXPECT_EQ(t.RequestEOF(&h, e) == 0, c.heldBack);
+    EXPECT_EQ(answer.empty(), c.heldBack);
+    if (!c.heldBack) {
+      EXPECT_EQ(answer.compare(0, 15, "HTTP/1.1 200 OK"), 0) << answer;
+    }
+    t.RequestClose(&h, nullptr);
+    t.FreeAPI();
+  }
+}
+
+// The trace says which device's answer a close cut, how long its request had been open, and
+// how many requests were open when the library was freed.
+TEST_F(StandInFaults, TheTraceNamesTheModuleACloseCutAndTheRequestsOpenAtFreeApi) {
+  Start("hub H-1\nmodule M-1 leds=1 hub=H-1 never-ends\nmodule D-1 leds=1 never-ends\n");
+  const std::string behind = "GET /bySerial/M-1/api/colorLed1/ HTTP/1.1\r\n\r\n";
+  const std::string direct = "GET /api/colorLed1/ HTTP/1.1\r\n\r\n";
+  QRequestHandle h;
+  ASSERT_EQ(t.RequestOpen(&h, "H-1", e), 0) << e;
+  ASSERT_GE(t.RequestWrite(&h, behind.data(), static_cast<int32_t>(behind.size()), e), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  t.RequestClose(&h, nullptr);
+  std::vector<std::string> early;
+  for (const std::string& line : standin::TraceLines())
+    if (line.find(" close=early ") != std::string::npos) early.push_back(line);
+  ASSERT_EQ(early.size(), 1u);
+  EXPECT_EQ(Field(early[0], "device"), "M-1") << early[0];
+  ASSERT_TRUE(AllDigits(Field(early[0], "open_ms"))) << early[0];
+  EXPECT_GE(std::stoll(Field(early[0], "open_ms")), 30) << early[0];
+  EXPECT_LE(std::stoll(Field(early[0], "open_ms")), 5000) << early[0];  // not a clock reading
+
+  QRequestHandle a, b;
+  ASSERT_EQ(t.RequestOpen(&a, "H-1", e), 0) << e;
+  ASSERT_GE(t.RequestWrite(&a, behind.data(), static_cast<int32_t>(behind.size()), e), 0);
+  ASSERT_EQ(t.RequestOpen(&b, "D-1", e), 0) << e;
+  ASSERT_GE(t.RequestWrite(&b, direct.data(), static_cast<int32_t>(direct.size()), e), 0);
+  t.FreeAPI();
+  const std::vector<std::string> lines = standin::TraceLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().substr(lines.back().find(' ') + 1), "call=FreeAPI open=2");
 }
 
 TEST_F(StandInFaults, ClockStandsStillAfterItsReadings) {

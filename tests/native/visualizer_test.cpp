@@ -218,27 +218,28 @@ TEST_F(VisualizerTest, BitmapFollowsTheDisplaySizeEveryFrame) {
 }
 
 // The image is told which columns changed: all of them in the first frame and after a
-// resize, then only the bars'; no pixel outside those columns changed.
+// resize (of either side alone), then only the bars'; no pixel outside those columns changed.
 TEST_F(VisualizerTest, TheImageIsToldTheColumnsAFramePainted) {
   const Spans bars6 = {{15, 46}, {77, 108}, {139, 170}, {201, 232}, {263, 294}, {325, 356}};
+  const Spans narrow6 = {{4, 12}, {20, 28}, {36, 44}, {52, 60}, {68, 76}, {84, 92}};
   RecordingLeds one(1), six(6);
   NoLeds none;
   struct {
     bool first;
-    int32_t width;
+    int32_t width, height;
     LedSink* leds;
     Spans columns;
   } frames[] = {
-      {true, 375, &none, {{0, 375}}},
-      {false, 375, &none, bars6},
-      {false, 375, &six, bars6},
-      {false, 375, &one, {{93, 280}}},
-      {false, 101, &none, {{0, 101}}},
-      {false, 101, &none, {{4, 12}, {20, 28}, {36, 44}, {52, 60}, {68, 76}, {84, 92}}},
+      {true, 375, 150, &none, {{0, 375}}},  {false, 375, 150, &none, bars6},
+      {false, 375, 150, &six, bars6},       {false, 375, 150, &one, {{93, 280}}},
+      {false, 101, 150, &none, {{0, 101}}}, {false, 101, 150, &none, narrow6},
+      {false, 101, 90, &none, {{0, 101}}},  // only lower
+      {false, 101, 90, &none, narrow6},
   };
   int i = 0;
   for (const auto& f : frames) {
     view.width = f.width;
+    view.height = f.height;
     const std::vector<uint32_t> before = vis.Bitmap().Pixels();
     for (uint8_t& bin : spectrum[0]) bin = static_cast<uint8_t>(bin + 37);
     vis.DrawFrame(spectrum, *f.leds, f.first);

@@ -27,6 +27,11 @@ check=$(mktemp -d)
 (cd "$check" && unzip -q "$zip" && sha256sum --quiet -c SHA256SUMS) || fail "the archive's SHA256SUMS do not match its files"
 [ "$(wc -l < "$check/SHA256SUMS")" = 5 ] || fail "the archive's SHA256SUMS should list its five other files"
 rm -rf "$check"
+# Every text file has CR LF line ends, for Notepad; the comparisons below then drop the CRs.
+for text in README.txt LICENSE stand-in/qapi-standin.txt; do
+  lines=$(unzip -p "$zip" "$text")
+  if LC_ALL=C grep -qv $'\r$' <<<"$lines"; then fail "$text has lines that do not end in CR LF"; fi
+done
 cmp <(unzip -p "$zip" LICENSE | tr -d '\r') "$root/LICENSE" || fail "LICENSE is not the repository's"
 cmp <(unzip -p "$zip" stand-in/qapi-standin.txt | tr -d '\r') "$root/installer/qapi-standin.txt" ||
   fail "stand-in/qapi-standin.txt is not the installer's settings file"

@@ -51,6 +51,14 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_partial.dll", table, error));
   EXPECT_NE(error.find("has no function qapiSleep"), std::string::npos) << error;
   EXPECT_FALSE(table.Complete());
+  // Found on the search path, not in the folder given: the text names the file that was loaded.
+  const std::string empty = TempPath("loader-none\\");
+  CreateDirectoryA(empty.c_str(), nullptr);
+  EXPECT_FALSE(LoadNativeLibrary(empty, "qapi_partial.dll", table, error));
+  EXPECT_EQ(error.find(BinDir() + "qapi_partial.dll is not a Quarn-Color device library"), 0u)
+      << error;
+  EXPECT_EQ(error.find("loader-none"), std::string::npos) << error;
+  RemoveDirectoryA(empty.c_str());
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_absent.dll", table, error));
   EXPECT_EQ(error.find("qapi_absent.dll was not found."), 0u) << error;
   EXPECT_NE(error.find("It was looked for in " + BinDir() + " and on Windows' search path."),

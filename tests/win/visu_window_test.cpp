@@ -243,5 +243,29 @@ TEST_F(VisuWindowTest, EachFrameIsOnScreenWhenRenderReturns) {
   ExpectTheKnownBars(ShownPixels(display), 0, 0);
 }
 
+// Frames whose bars change, with nothing invalidated or repainted by the test: each frame's
+// painted columns, and only they, reach the screen, every bar at its own place.
+TEST_F(VisuWindowTest, OrdinaryFramesAreShownAsTheyArePainted) {
+  ASSERT_EQ(m->Init(m), 0);
+  ASSERT_EQ(m->Render(m), 0);  // silence: no bar
+  PumpMessages();
+  HWND w = VisWindow();
+  ASSERT_NE(w, nullptr);
+  HWND display = FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr);
+  ASSERT_NE(display, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    KnownSpectrum();
+    ASSERT_EQ(m->Render(m), 0);
+    ExpectTheKnownBars(ShownPixels(display), 0, 0);
+    std::memset(m->spectrumData, 0, sizeof m->spectrumData);
+    ASSERT_EQ(m->Render(m), 0);
+    const Image shown = ShownPixels(display);
+    for (int y = 0; y < 150; ++y) {
+      for (int x = 0; x < 375; ++x) ASSERT_EQ(shown.At(x, y), 0u) << "at " << x << ", " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quarn
