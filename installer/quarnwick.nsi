@@ -7,7 +7,7 @@
 ;          -DSTANDIN_SETTINGS=qapi-standin.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
 ;          quarnwick.nsi
 ;
-; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/D=player folder]
+; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/CURRENTUSER] [/D=player folder]
 ; Exit codes: 0 done, 1 cancelled, 2 no player (winamp.exe) in the folder, 3 the player is
 ; running, 4 the visualization folder cannot be written; the uninstaller's: 0 done, 1
 ; cancelled, 2 nothing of the plug-in is installed, 3 the player is running.
@@ -37,7 +37,8 @@ Unicode true
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
-; Per machine when the user may (the player usually lives in Program Files), else per user.
+; Per machine when the user may (the player usually lives in Program Files), else, or with
+; /CURRENTUSER, per user.
 RequestExecutionLevel highest
 ; Found in .onInit from the player's uninstall entry, unless /D= gives it.
 InstallDir ""
@@ -157,6 +158,14 @@ Function EnsureWritable
 FunctionEnd
 
 Function UseInstallContext
+  ; /CURRENTUSER: for this user only, as without the right to install for everyone.
+  ${GetParameters} $R9
+  ClearErrors
+  ${GetOptions} $R9 "/CURRENTUSER" $R9
+  ${IfNot} ${Errors}
+    SetShellVarContext current
+    Return
+  ${EndIf}
   UserInfo::GetAccountType
   Pop $R9
   ${If} $R9 == "Admin"

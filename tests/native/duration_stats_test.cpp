@@ -33,18 +33,18 @@ TEST(DurationStats, PercentilesOfTenthMillisecondBuckets) {
 
 TEST(TimingSummary, MediansOfWhatThePanelSaid) {
   TimingSummary t;
-  for (const char* text :
-       {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text", "40ms  / 20Hz",
-        "99999999999999999999ms ", "5ms", "7ms  / 99999999999999999999Hz", "8ms  / 9Hzz"})
+  for (const char* text : {"3ms  / 30Hz", "1ms  / 31Hz", "2ms ", "not a timing text",
+                           "40ms  / 20Hz", "99999999999999999999ms ", "5ms",
+                           "7ms  / 99999999999999999999Hz", "8ms  / 99Hzz", "9ms  / 98HzHz"})
     t.Add(text);
   // A number too large to count, or a text that is not the panel's, is no frame; a rate that
   // cannot be read is no rate.
-  EXPECT_EQ(t.frames, 6);
-  EXPECT_EQ(t.MedianLedMs(), 7);  // of 1, 2, 3, 7, 8, 40: the upper median
+  EXPECT_EQ(t.frames, 7);
+  EXPECT_EQ(t.MedianLedMs(), 7);  // of 1, 2, 3, 7, 8, 9, 40: the upper median
   EXPECT_EQ(t.MaxLedMs(), 40);
   EXPECT_EQ(t.MedianHz(), 30);          // of 20, 30, 31
-  EXPECT_EQ(t.LedPercentileMs(50), 3);  // the smallest with half at or below it
-  EXPECT_EQ(t.LedPercentileMs(75), 8);
+  EXPECT_EQ(t.LedPercentileMs(50), 7);  // the smallest with half at or below it
+  EXPECT_EQ(t.LedPercentileMs(75), 9);
   EXPECT_EQ(t.LedPercentileMs(95), 40);
   EXPECT_EQ(t.LedPercentileMs(0), 1);
 }

@@ -492,6 +492,8 @@ TEST_F(StandInFaults, AModuleBehindAHubAnswersAfterItsOwnLatency) {
       {"module SLOW-1 leds=1 latency=80\n", "SLOW-1", "/", true},
       {"hub H-1\nmodule M-1 leds=1 hub=H-1 latency=80\n", "H-1", "/bySerial/M-1/", true},
       {"hub H-1 latency=80\nmodule M-1 leds=1 hub=H-1\n", "H-1", "/bySerial/M-1/", false},
+      // No such device behind it: the root itself answers, after its own latency.
+      {"module A-1\nmodule SLOW-1 leds=1 latency=80\n", "SLOW-1", "/bySerial/NOPE/", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
@@ -508,7 +510,7 @@ TEST_F(StandInFaults, AModuleBehindAHubAnswersAfterItsOwnLatency) {
     }
     EXPECT_EQ(t.RequestEOF(&h, e) == 0, c.heldBack);
     EXPECT_EQ(answer.empty(), c.heldBack);
-    if (!c.heldBack) {
+    if (!c.heldBack && std::string(c.path).find("NOPE") == std::string::npos) {
       EXPECT_EQ(answer.compare(0, 15, "HTTP/1.1 200 OK"), 0) << answer;
     }
     t.RequestClose(&h, nullptr);

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -80,16 +81,13 @@ DWORD EntryDword(const char* name) {
   }
   return 0;
 }
-bool EntryExists() {
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(root, kUninstallKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
-      RegCloseKey(key);
-      return true;
-    }
-  }
-  return false;
+bool EntryIn(HKEY root) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
 }
+bool EntryExists() { return EntryIn(HKEY_LOCAL_MACHINE) || EntryIn(HKEY_CURRENT_USER); }
 
 std::string IniValue(const std::string& ini, const char* name) {
   char value[256] = "";
@@ -253,14 +251,16 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     const char* what;
     const char* options;
     bool visDirInIni, makersLibrary, byRegistry;
-    bool standinInstalled, iniNamesPlugin;
+    bool standinInstalled, iniNamesPlugin, perUser;
   } cases[] = {
       {"the plug-in alone, the folder from the player's entry", "", false, false, true, false,
-       false},
+       false, false},
       {"with the stand-in, as the player's visualization", "/STANDIN /DEFAULTVIS", false, false,
-       false, true, true},
-      {"into the ini's VisDir", "/STANDIN", true, false, false, true, false},
-      {"the maker's library there already", "/STANDIN", false, true, false, false, false},
+       false, true, true, false},
+      {"into the ini's VisDir", "/STANDIN", true, false, false, true, false, false},
+      {"the maker's library there already", "/STANDIN", false, true, false, false, false, false},
+      {"for the current user only", "/CURRENTUSER /STANDIN /DEFAULTVIS", false, false, false, true,
+       true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -278,7 +278,11 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     const auto before = Snapshot(player);
 
     ASSERT_EQ(Install(QUARN_VERSION, c.options, !c.byRegistry), 0);
+    // Per machine where it may (an administrator, under Wine), else for the user.
+    EXPECT_EQ(EntryIn(HKEY_CURRENT_USER), c.perUser);
+    EXPECT_EQ(EntryIn(HKEY_LOCAL_MACHINE), !c.perUser);
     EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), plugin);
+    EXPECT_EQ(EntryValue("DisplayName"), "Quarnwick Spectrum Analyzer (visualization plug-in)");
     EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
     EXPECT_EQ(EntryValue("Publisher"), "Quarnwick");
     EXPECT_EQ(EntryValue("UninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\"");
@@ -287,6 +291,9 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     const size_t bytes = plugin.size() + FileBytes(vis + "uninstall-quarnwick-vis.exe").size() +
                          (c.standinInstalled ? standin.size() : 0);
     EXPECT_EQ(EntryDword("EstimatedSize"), (bytes + 1023) / 1024);
+    // Add/Remove Programs offers only to remove it.
+    EXPECT_EQ(EntryDword("NoModify"), 1u);
+    EXPECT_EQ(EntryDword("NoRepair"), 1u);
     EXPECT_EQ(FileBytes(vis + "qapi.dll"), c.makersLibrary      ? makers
                                            : c.standinInstalled ? standin
                                                                 : "");
@@ -304,7 +311,28 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
 }
 
 TEST_F(InstallerTest, FindsTheIniWherePathsIniPointsAndKeepsEntriesItNoLongerOwns) {
-  // The player keeps its ini elsewhere, named by paths.ini; that ini's VisDir is used.
+  // paths.ini's inidir as the player takes it: absolute, or {26} for the user's application
+  // data; the ini there is the one used (the relative case follows).
+  char appData[MAX_PATH] = "";
+  ASSERT_GT(GetEnvironmentVariableA("APPDATA", appData, MAX_PATH), 0u);
+  const std::string elsewhere = TempPath("player-settings");
+  const std::string inAppData =
+      std::string(appData) + "\\quarn-" + std::to_string(GetCurrentProcessId()) + "-player";
+  for (const auto& [inidir, folder] :
+       {std::pair<std::string, std::string>{elsewhere, elsewhere},
+        {"{26}" + inAppData.substr(std::strlen(appData)), inAppData}}) {
+    SCOPED_TRACE(inidir);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    std::ofstream(folder + "\\winamp.ini", std::ios::binary) << "[Winamp]\r\n";
+    std::ofstream(player + "paths.ini", std::ios::binary)
+        << "[Winamp]\r\ninidir=" << inidir << "\r\n";
+    ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
+    EXPECT_EQ(IniValue(folder + "\\winamp.ini", "visplugin_name"), "vis_quarnwick.dll");
+    EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_other.dll");
+    ASSERT_TRUE(Uninstall());
+    RunWait("cmd /c rmdir /s /q \"" + folder + "\"");
+  }
+  // Relative to the player's folder; that ini's VisDir is used.
   const std::string settings = player + "settings\\", vis = player + "MyVis\\";
   CreateDirectoryA(settings.c_str(), nullptr);
   CreateDirectoryA(vis.c_str(), nullptr);
@@ -357,8 +385,16 @@ TEST_F(InstallerTest, AFolderThatCannotBeWrittenOrASecondUninstallChangesNothing
       CopyFileA((player + "Plugins\\uninstall-quarnwick-vis.exe").c_str(), copy.c_str(), FALSE));
   ASSERT_TRUE(Uninstall());
   EXPECT_EQ(Snapshot(player), before);
-  // In place (_?=), so its own exit code comes back.
+  // In place (_?=), so its own exit code comes back; run by hand, it says so in a box.
   EXPECT_EQ(RunWait("\"" + copy + "\" /S _?=" + player + "Plugins"), 2);
+  EXPECT_EQ(Snapshot(player), before);
+  {
+    InstallerWindows again("\"" + copy + "\" _?=" + player + "Plugins");
+    HWND box = again.WaitFor("The Quarnwick plug-in is not installed: there is nothing to remove.");
+    ASSERT_NE(box, nullptr);
+    InstallerWindows::Press(box, IDOK);
+    EXPECT_EQ(again.Wait(), 2);
+  }
   EXPECT_EQ(Snapshot(player), before);
   DeleteFileA(copy.c_str());
 }
@@ -481,6 +517,11 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
   const auto before = Snapshot(player);
   ASSERT_EQ(Install("0.9.0", "/STANDIN"), 0);
   EXPECT_EQ(EntryValue("DisplayVersion"), "0.9.0");
+  // An upgrade with the stand-in replaces the one an earlier version put there (here with
+  // other bytes than this version's).
+  std::ofstream(player + "Plugins\\qapi.dll", std::ios::binary) << "an earlier stand-in";
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi.dll"));
   ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
   EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
   EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
@@ -488,6 +529,84 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
   EXPECT_EQ(EntryValue("StandInFile"), player + "Plugins\\qapi.dll");
   ASSERT_TRUE(Uninstall());
   EXPECT_EQ(Snapshot(player), before);
+}
+
+// The uninstaller, too, changes nothing while the player runs: silently, it ends with its exit
+// code; the installation stays as it was.
+TEST_F(InstallerTest, TheUninstallerRefusesWhileThePlayerRuns) {
+  const auto before = Snapshot(player);
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 0);
+  const auto installed = Snapshot(player);
+  const std::string vis = player + "Plugins";
+  {
+    RunningPlayer running;
+    // In place (_?=), so its own exit code comes back.
+    EXPECT_EQ(RunWait("\"" + vis + "\\uninstall-quarnwick-vis.exe\" /S _?=" + vis), 3);
+  }
+  EXPECT_EQ(Snapshot(player), installed);
+  EXPECT_TRUE(EntryExists());
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(Snapshot(player), before);
+}
+
+// What the player's ini named before the plug-in was made its visualization comes back at the
+// uninstall, after one install or two, and also when it named none.
+TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
+  struct {
+    const char* what;
+    const char* ini;
+    int installs;
+  } cases[] = {
+      {"another visualization, one install",
+       "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\n", 1},
+      {"another visualization, two installs",
+       "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\n", 2},
+      {"no visualization", "[Winamp]\r\nvolume=200\r\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const std::string ini = player + "winamp.ini";
+    std::ofstream(ini, std::ios::binary | std::ios::trunc) << c.ini;
+    const std::string name = IniValue(ini, "visplugin_name"), num = IniValue(ini, "visplugin_num");
+    for (int i = 0; i < c.installs; ++i) ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
+    EXPECT_EQ(IniValue(ini, "visplugin_name"), "vis_quarnwick.dll");
+    ASSERT_TRUE(Uninstall());
+    EXPECT_EQ(IniValue(ini, "visplugin_name"), name);
+    EXPECT_EQ(IniValue(ini, "visplugin_num"), num);
+  }
+}
+
+// On the folder page, a folder without the player is refused with a box that says so, and the
+// page stays; cancelling then changes nothing.
+TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
+  const std::string elsewhere = TempPath("not-the-player");
+  CreateDirectoryA(elsewhere.c_str(), nullptr);
+  const auto before = Snapshot(player);
+  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /D=" + elsewhere);
+  HWND wizard =
+      setup.WaitFor("The plug-in drives the modules through the maker's device library, qapi.dll.");
+  ASSERT_NE(wizard, nullptr);
+  InstallerWindows::Press(wizard, 1);  // Next
+  ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);
+  InstallerWindows::Press(wizard, 1);  // I Agree
+  ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
+  InstallerWindows::Press(wizard, 1);  // Next
+  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
+  InstallerWindows::Press(wizard, 1);  // Install
+  HWND box = setup.WaitFor("does not hold the player (winamp.exe)");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(InstallerWindows::Texts(box).find(elsewhere), std::string::npos)
+      << InstallerWindows::Texts(box);
+  InstallerWindows::Press(box, IDOK);
+  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the player's folder"), std::string::npos);
+  InstallerWindows::Press(wizard, IDCANCEL);
+  EXPECT_EQ(setup.Wait(), 1);  // cancelled
+  EXPECT_EQ(Snapshot(player), before);
+  EXPECT_FALSE(EntryExists());
+  RemoveDirectoryA(elsewhere.c_str());
 }
 
 }  // namespace
