@@ -56,18 +56,22 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 
 Var VisDir   ; where the plug-in goes
 Var IniFile  ; the player's winamp.ini
+Var DeviceLibraryNote  ; the finish page's last paragraph: with the stand-in or without it
 
 !define MUI_WELCOMEPAGE_TITLE "${PRODUCT} ${VERSION}"
 !define MUI_WELCOMEPAGE_TEXT "This installs the Quarnwick visualization plug-in for the player. Every frame it draws the music's spectrum as coloured bars and sends each bar's colour to the colour LEDs of Quarn-Color modules.$\r$\n$\r$\nThe plug-in drives the modules through the maker's device library, qapi.dll. It comes with the modules' own software and is not part of this installer. The plug-in looks for it in the player's visualization folder, where the plug-in goes, then on Windows' search path. To try the plug-in without modules, choose the stand-in on the next pages.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
+; One message: the header and the text both ask for the player's folder, not an install folder.
+!define MUI_PAGE_HEADER_TEXT "The player's folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Choose the player's folder: the one that holds winamp.exe."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the player's folder: the one that holds winamp.exe. The plug-in goes into its visualization folder."
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "The plug-in is installed"
-!define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\nTo use it, start the player, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it.$\r$\n$\r$\nIf it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
+!define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\nTo use it, start the player, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it.$\r$\n$\r$\n$DeviceLibraryNote"
 !insertmacro MUI_PAGE_FINISH
 !define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Quarnwick plug-in and what its installer put beside it. The maker's qapi.dll and the player's other plug-ins stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -177,7 +181,7 @@ FunctionEnd
 
 Function DirectoryLeave
   ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
-    MessageBox MB_ICONSTOP|MB_OK "$INSTDIR does not hold the player (winamp.exe).$\nChoose the player's folder."
+    MessageBox MB_ICONSTOP|MB_OK "$INSTDIR does not hold the player (winamp.exe).$\n$\nChoose the player's folder: the one that holds winamp.exe."
     Abort
   ${EndIf}
 FunctionEnd
@@ -208,6 +212,7 @@ FunctionEnd
 
 Section "!Quarnwick plug-in" SecPlugin
   SectionIn RO
+  StrCpy $DeviceLibraryNote "If it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
   Call WaitForPlayerClosed
   Call FindVisDir
   Call EnsureWritable
@@ -243,6 +248,7 @@ Section /o "Stand-in device library" SecStandIn
       WriteRegStr SHCTX "${UNINST_KEY}" "StandInSettings" "$VisDir\qapi-standin.txt"
     !endif
     WriteRegStr SHCTX "${UNINST_KEY}" "StandInFile" "$VisDir\qapi.dll"
+    StrCpy $DeviceLibraryNote "The stand-in device library is there too: the plug-in shows simulated modules, and the stand-in shows them in a window of their own. When your Quarn-Color modules come, copy the maker's qapi.dll from their software into that folder, over the stand-in's."
   ${EndIf}
 SectionEnd
 

@@ -6,6 +6,13 @@ namespace quarn {
 
 namespace {
 
+constexpr const char* kCannotStart = "The Quarnwick plug-in cannot start: ";
+// Where a user without modules gets the stand-in, with either release.
+constexpr const char* kStandInHint =
+    "To try the plug-in without modules, use the stand-in qapi.dll instead: the installer's "
+    "component \"Stand-in device library\" puts it in place, or copy it from the stand-in "
+    "folder of the plug-in's archive.";
+
 template <typename F>
 bool Bind(HMODULE dll, const char* name, F& slot, std::string& missing) {
   slot = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
@@ -32,19 +39,18 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
   if (!dll) dll = LoadLibraryA(fileName.c_str());
   if (!dll) {
     const DWORD code = GetLastError();
-    // Said for the user, who sees it in the "Error" box.
-    error = fileName + (code == ERROR_MOD_NOT_FOUND ? " was not found" : " could not be loaded") +
-            ". The plug-in drives the Quarn-Color modules through it: it comes with the "
-            "modules' own software and is not part of the plug-in.\n\n"
-            "It was looked for in " +
-            folder +
-            " and on Windows' search path.\n\n"
-            "Copy " +
-            fileName + " from the modules' software into " + folder +
-            " (or, to try the plug-in without modules, the stand-in " + fileName +
-            " from the plug-in's archive), then start the visualization again.\n\n"
-            "(Windows error " +
-            std::to_string(code) + ")";
+    // Said for the user, who sees it in the "Error" box: which plug-in speaks, what is
+    // missing, where it was looked for (the folder on a line of its own) and what to do.
+    error = kCannotStart + fileName +
+            (code == ERROR_MOD_NOT_FOUND ? " was not found." : " could not be loaded.") +
+            "\n\nThe plug-in drives the Quarn-Color modules through " + fileName +
+            ". It comes with the modules' own software and is not part of the plug-in. It was "
+            "looked for in the plug-in's folder, then on Windows' search path. The plug-in's "
+            "folder is:\n" +
+            folder + "\n\nCopy " + fileName +
+            " from the modules' software into that folder, then start the visualization "
+            "again.\n\n" +
+            kStandInHint + "\n\n(Windows error " + std::to_string(code) + ")";
     return false;
   }
   std::string missing;
@@ -54,13 +60,12 @@ bool LoadNativeLibrary(const std::string& folder, const std::string& fileName, Q
   if (!missing.empty()) {
     char path[MAX_PATH] = "";
     GetModuleFileNameA(dll, path, MAX_PATH);
-    error = std::string(path) +
-            " is not a Quarn-Color device library the plug-in can use: it "
-            "has no function " +
-            missing +
-            ".\n\nPut the qapi.dll of the modules' own software "
-            "(or the stand-in from the plug-in's archive) in its place, then start the "
-            "visualization again.";
+    error = kCannotStart + std::string("this ") + fileName + " has no function " + missing +
+            ", so it is not a Quarn-Color device library the plug-in can use. It is:\n" + path +
+            "\n\nPut the " + fileName +
+            " of the modules' own software in its place, then start the visualization "
+            "again.\n\n" +
+            kStandInHint;
     FreeLibrary(dll);
     t = QApiTable{};
     return false;

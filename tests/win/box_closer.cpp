@@ -6,7 +6,7 @@ void BoxCloser::Run() {
   while (!stop_) {
     HWND box = FindWindowA("#32770", "Error");
     if (box && IsWindowVisible(box)) {
-      char t[512] = "";
+      char t[4096] = "";                          // the whole of the longest box the plug-in shows
       GetDlgItemTextA(box, 0xFFFF, t, sizeof t);  // the message box's text
       {
         std::lock_guard<std::mutex> lock(mutex_);

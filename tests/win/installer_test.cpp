@@ -300,6 +300,12 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"),
               c.iniNamesPlugin ? "vis_quarnwick.dll" : "vis_other.dll");
     if (c.standinInstalled) {
+      // Its settings file, a text file on a Windows disk, has CR LF line ends.
+      const std::string settings = FileBytes(vis + "qapi-standin.txt");
+      EXPECT_NE(settings.find("window on\r\n"), std::string::npos) << settings;
+      for (size_t at = settings.find('\n'); at != std::string::npos;
+           at = settings.find('\n', at + 1))
+        ASSERT_TRUE(at > 0 && settings[at - 1] == '\r') << "a line without CR, at byte " << at;
       // The host, run on the installed plug-in, finds the stand-in's simulated LEDs.
       std::string out;
       ASSERT_EQ(HostProcess::Run("--frames 2 \"" + vis + "vis_quarnwick.dll\"", {}, out), 0) << out;
@@ -484,13 +490,22 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   }
   InstallerWindows::Press(wizard, 1);  // Next
   ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
-  EXPECT_NE(InstallerWindows::Texts(wizard).find(player.substr(0, player.size() - 1)),
-            std::string::npos);
+  const std::string folderPage = InstallerWindows::Texts(wizard);
+  EXPECT_NE(folderPage.find(player.substr(0, player.size() - 1)), std::string::npos);
+  // The header asks the same as the page's text: the player's folder.
+  EXPECT_NE(folderPage.find("The player's folder\n"), std::string::npos) << folderPage;
+  EXPECT_EQ(folderPage.find("Choose the folder in which to install"), std::string::npos)
+      << folderPage;
   InstallerWindows::Press(wizard, 1);  // Install
   HWND finish =
       setup.WaitFor("To use it, start the player, open Preferences, Plug-ins, Visualization");
   ASSERT_NE(finish, nullptr);
   EXPECT_NE(InstallerWindows::Texts(finish).find("It is in " + player + "Plugins."),
+            std::string::npos)
+      << InstallerWindows::Texts(finish);
+  EXPECT_NE(InstallerWindows::Texts(finish).find(
+                "If it says that qapi.dll was not found, copy the maker's qapi.dll from the "
+                "modules' software into that folder."),
             std::string::npos)
       << InstallerWindows::Texts(finish);
   InstallerWindows::Press(finish, 1);  // Finish
@@ -529,6 +544,33 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
   EXPECT_EQ(EntryValue("StandInFile"), player + "Plugins\\qapi.dll");
   ASSERT_TRUE(Uninstall());
   EXPECT_EQ(Snapshot(player), before);
+}
+
+// With the stand-in put in place, the finish page says so, and what to do when the modules come.
+TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
+  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN");
+  HWND wizard =
+      setup.WaitFor("The plug-in drives the modules through the maker's device library, qapi.dll.");
+  ASSERT_NE(wizard, nullptr);
+  InstallerWindows::Press(wizard, 1);  // Next
+  ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);
+  InstallerWindows::Press(wizard, 1);  // I Agree
+  ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
+  InstallerWindows::Press(wizard, 1);  // Next
+  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
+  InstallerWindows::Press(wizard, 1);  // Install
+  HWND finish = setup.WaitFor("The stand-in device library is there too");
+  ASSERT_NE(finish, nullptr);
+  const std::string text = InstallerWindows::Texts(finish);
+  EXPECT_NE(text.find("When your Quarn-Color modules come, copy the maker's qapi.dll from their "
+                      "software into that folder, over the stand-in's."),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("If it says that qapi.dll was not found"), std::string::npos) << text;
+  InstallerWindows::Press(finish, 1);  // Finish
+  EXPECT_EQ(setup.Wait(), 0);
+  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi.dll"));
+  ASSERT_TRUE(Uninstall());
 }
 
 // The uninstaller, too, changes nothing while the player runs: silently, it ends with its exit
@@ -597,7 +639,10 @@ TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
   InstallerWindows::Press(wizard, 1);  // Install
   HWND box = setup.WaitFor("does not hold the player (winamp.exe)");
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(InstallerWindows::Texts(box).find(elsewhere), std::string::npos)
+  EXPECT_NE(InstallerWindows::Texts(box).find(
+                elsewhere + " does not hold the player (winamp.exe).\n\nChoose the player's "
+                            "folder: the one that holds winamp.exe.\n"),
+            std::string::npos)
       << InstallerWindows::Texts(box);
   InstallerWindows::Press(box, IDOK);
   for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);

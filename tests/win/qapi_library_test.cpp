@@ -49,20 +49,23 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   QApiTable table;
   std::string error;
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_partial.dll", table, error));
-  EXPECT_NE(error.find("has no function qapiSleep"), std::string::npos) << error;
+  EXPECT_EQ(error.find("The Quarnwick plug-in cannot start: this qapi_partial.dll has no "
+                       "function qapiSleep"),
+            0u)
+      << error;
   EXPECT_FALSE(table.Complete());
-  // Found on the search path, not in the folder given: the text names the file that was loaded.
+  // Found on the search path, not in the folder given: the text names, on a line of its own,
+  // the file that was loaded.
   const std::string empty = TempPath("loader-none\\");
   CreateDirectoryA(empty.c_str(), nullptr);
   EXPECT_FALSE(LoadNativeLibrary(empty, "qapi_partial.dll", table, error));
-  EXPECT_EQ(error.find(BinDir() + "qapi_partial.dll is not a Quarn-Color device library"), 0u)
-      << error;
+  EXPECT_NE(error.find("It is:\n" + BinDir() + "qapi_partial.dll\n\n"), std::string::npos) << error;
   EXPECT_EQ(error.find("loader-none"), std::string::npos) << error;
   RemoveDirectoryA(empty.c_str());
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_absent.dll", table, error));
-  EXPECT_EQ(error.find("qapi_absent.dll was not found."), 0u) << error;
-  EXPECT_NE(error.find("It was looked for in " + BinDir() + " and on Windows' search path."),
-            std::string::npos)
+  EXPECT_EQ(error.find("The Quarnwick plug-in cannot start: qapi_absent.dll was not found."), 0u)
+      << error;
+  EXPECT_NE(error.find("The plug-in's folder is:\n" + BinDir() + "\n\n"), std::string::npos)
       << error;
   EXPECT_NE(error.find("(Windows error 126)"), std::string::npos) << error;
 }

@@ -47,17 +47,19 @@ TEST(StartFailure, WithoutQapiDllTheBoxSaysWhatIsMissingAndWhatToDo) {
             2)
       << output;
   EXPECT_EQ(closer.Boxes(), 1);
-  EXPECT_EQ(
-      closer.LastText(),
-      "qapi.dll was not found. The plug-in drives the Quarn-Color modules through it: it "
-      "comes with the modules' own software and is not part of the plug-in.\n\n"
-      "It was looked for in " +
-          folder +
-          " and on Windows' search path.\n\n"
-          "Copy qapi.dll from the modules' software into " +
-          folder +
-          " (or, to try the plug-in without modules, the stand-in qapi.dll from the plug-in's "
-          "archive), then start the visualization again.\n\n(Windows error 126)");
+  // The first line names the plug-in; the folder stands on a line of its own; the stand-in is
+  // named for the installer's users and the archive's.
+  EXPECT_EQ(closer.LastText(),
+            "The Quarnwick plug-in cannot start: qapi.dll was not found.\n\n"
+            "The plug-in drives the Quarn-Color modules through qapi.dll. It comes with the "
+            "modules' own software and is not part of the plug-in. It was looked for in the "
+            "plug-in's folder, then on Windows' search path. The plug-in's folder is:\n" +
+                folder +
+                "\n\nCopy qapi.dll from the modules' software into that folder, then start "
+                "the visualization again.\n\n"
+                "To try the plug-in without modules, use the stand-in qapi.dll instead: the "
+                "installer's component \"Stand-in device library\" puts it in place, or copy it "
+                "from the stand-in folder of the plug-in's archive.\n\n(Windows error 126)");
   DeleteFileA((folder + "WinAmpQuarnPlugin.dll").c_str());
   DeleteFileA((folder + "quarnhost.exe").c_str());
   RemoveDirectoryA(folder.c_str());
