@@ -252,7 +252,7 @@ Section /o "Stand-in device library" SecStandIn
   ${EndIf}
 SectionEnd
 
-Section /o "Make it the player's visualization" SecDefault
+Section /o "Default visualization" SecDefault
   ReadINIStr $0 $IniFile "Winamp" "visplugin_name"
   ReadINIStr $1 $IniFile "Winamp" "visplugin_num"
   ${If} $0 != "${PLUGIN_FILE}"

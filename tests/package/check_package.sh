@@ -39,5 +39,24 @@ cmp <(unzip -p "$zip" vis_quarnwick.dll) "$bin/WinAmpQuarnPlugin.dll" || fail "v
 cmp <(unzip -p "$zip" stand-in/qapi.dll) "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
 cmp "$setup" "$bin/quarnwick-vis-$version-setup.exe" || fail "the installer is not the built one"
 unzip -p "$zip" README.txt | grep -q "Quarnwick Spectrum Analyzer $version" || fail "README.txt does not name the version"
+# What README.txt says the installer and the plug-in do, they do: the installer's optional
+# components by their names, its uninstaller, its entry in Add/Remove Programs, the module to
+# choose; and no step it does not do.
+nsi="$root/installer/quarnwick.nsi"
+readme=$(unzip -p "$zip" README.txt | tr -d '\r' | tr '\n' ' ' | tr -s ' ')
+says() { grep -qF -- "$1" <<<"$readme" || fail "README.txt does not say: $1"; }
+while IFS= read -r component; do
+  says "component \"$component\""
+done < <(sed -n 's/^Section \/o "\([^"]*\)".*/\1/p' "$nsi")
+says "$(sed -n 's/^!define UNINSTALLER "\(.*\)"/\1/p' "$nsi")"
+says "\"$(sed -n 's/^!define PRODUCT "\(.*\)"/\1/p' "$nsi") (visualization plug-in)\""
+grep -q 'WriteRegStr SHCTX "${UNINST_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in)"' "$nsi" ||
+  fail "the installer's entry is not named as README.txt says"
+says "its module \"$(sed -n 's/^char g_moduleDescription\[\] = "\(.*\)";/\1/p' "$root/src/plugin/plugin_dll.cpp")\", and start it"
+if grep -qF "does steps 1, 2 and 4" <<<"$readme"; then fail "README.txt says the installer does step 4"; fi
+# The stand-in's settings file describes its own format: an installer's user has no README.
+settings=$(unzip -p "$zip" stand-in/qapi-standin.txt | tr -d '\r')
+if grep -q "README" <<<"$settings"; then fail "qapi-standin.txt sends its reader to a README"; fi
+grep -qF '"module SERIAL" and options leds=N' <<<"$settings" || fail "qapi-standin.txt does not describe its lines"
 unzip -p "$zip" README.txt | grep -q "never over the maker's library" || fail "README.txt lacks the stand-in's warning"
 echo "check_package: $zip and $setup as built"

@@ -191,6 +191,51 @@ class InstallerWindows {
   PROCESS_INFORMATION pi_ = {};
 };
 
+// What another process's tree view shows of each item: its text, and whether the text fits the
+// list's width. Its messages take pointers into that process, so they go through memory of its
+// own.
+struct ShownItem {
+  std::string text;
+  bool fits;
+};
+std::vector<ShownItem> TreeItems(HWND tree) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(tree, &pid);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  std::vector<ShownItem> items;
+  if (!process) return items;
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  RECT client = {};
+  GetClientRect(tree, &client);
+  for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+       remote && item;
+       item = reinterpret_cast<HTREEITEM>(
+           SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
+    // The item in, the rectangle of its text out.
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote));
+    RECT r = {};
+    ReadProcessMemory(process, remote, &r, sizeof r, nullptr);
+    TVITEMW tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = reinterpret_cast<wchar_t*>(remote + 1024);
+    tv.cchTextMax = 256;
+    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote));
+    wchar_t wide[257] = L"";
+    ReadProcessMemory(process, remote + 1024, wide, 256 * sizeof(wchar_t), nullptr);
+    char text[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    items.push_back({text, r.right <= client.right});
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return items;
+}
+
 // A player's main window, as the installer looks for it.
 class RunningPlayer {
  public:
@@ -464,6 +509,16 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   HWND tree = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
                             "SysTreeView32", nullptr);
   ASSERT_NE(tree, nullptr);
+  // Every component's whole name shows in the list, with no scroll bar to reach it.
+  const std::vector<ShownItem> components = TreeItems(tree);
+  ASSERT_EQ(components.size(), 3u);
+  const char* const names[] = {"Quarnwick plug-in", "Stand-in device library",
+                               "Default visualization"};
+  for (size_t i = 0; i < components.size(); ++i) {
+    EXPECT_EQ(components[i].text, names[i]);
+    EXPECT_TRUE(components[i].fits) << components[i].text;
+  }
+  EXPECT_FALSE(GetWindowLongA(tree, GWL_STYLE) & WS_HSCROLL);
   const int rowHeight = static_cast<int>(SendMessageA(tree, TVM_GETITEMHEIGHT, 0, 0));
   for (int i = 0; i < 3; ++i) {
     const POINT inTree = {40, rowHeight * i + rowHeight / 2};
