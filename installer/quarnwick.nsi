@@ -70,6 +70,8 @@ Var DeviceLibraryNote  ; the finish page's last paragraph: with the stand-in or 
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+; The details stay on the progress page until the user goes on, so what was done can be read.
+!define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_FINISHPAGE_TITLE "The plug-in is installed"
 !define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\nTo use it, start the player, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it.$\r$\n$\r$\n$DeviceLibraryNote"
 !insertmacro MUI_PAGE_FINISH
@@ -146,6 +148,8 @@ FunctionEnd
 ; Before anything is written: the visualization folder must exist or be made, and take a file.
 ; Otherwise nothing is changed and the user is told what to do.
 Function EnsureWritable
+  ; The installer's own check: not in the user's list of what it did.
+  SetDetailsPrint none
   CreateDirectory $VisDir
   ClearErrors
   FileOpen $0 "$VisDir\quarnwick-setup.tmp" w
@@ -159,6 +163,7 @@ Function EnsureWritable
   ${EndIf}
   FileClose $0
   Delete "$VisDir\quarnwick-setup.tmp"
+  SetDetailsPrint both
 FunctionEnd
 
 Function UseInstallContext

@@ -236,6 +236,35 @@ std::vector<ShownItem> TreeItems(HWND tree) {
   return items;
 }
 
+// The lines of another process's list view (the progress page's details), read the same way.
+std::vector<std::string> ListLines(HWND list) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(list, &pid);
+  HANDLE process =
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  std::vector<std::string> lines;
+  if (!process) return lines;
+  char* remote = static_cast<char*>(
+      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; remote && i < count; ++i) {
+    LVITEMW item = {};
+    item.iSubItem = 0;
+    item.pszText = reinterpret_cast<wchar_t*>(remote + 1024);
+    item.cchTextMax = 1024;
+    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
+    wchar_t wide[1025] = L"";
+    ReadProcessMemory(process, remote + 1024, wide, 1024 * sizeof(wchar_t), nullptr);
+    char text[4096] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    lines.push_back(text);
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return lines;
+}
+
 // A player's main window, as the installer looks for it.
 class RunningPlayer {
  public:
@@ -552,6 +581,17 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   EXPECT_EQ(folderPage.find("Choose the folder in which to install"), std::string::npos)
       << folderPage;
   InstallerWindows::Press(wizard, 1);  // Install
+  // The progress page stays, its details telling what was done for the user, and not the
+  // installer's own check that the folder can be written.
+  ASSERT_NE(setup.WaitFor("Completed"), nullptr);
+  HWND details = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
+                               "SysListView32", nullptr);
+  ASSERT_NE(details, nullptr);
+  std::string all;
+  for (const std::string& line : ListLines(details)) all += line + "\n";
+  EXPECT_NE(all.find("Extract: vis_quarnwick.dll"), std::string::npos) << all;
+  EXPECT_EQ(all.find("quarnwick-setup.tmp"), std::string::npos) << all;
+  InstallerWindows::Press(wizard, 1);  // Next
   HWND finish =
       setup.WaitFor("To use it, start the player, open Preferences, Plug-ins, Visualization");
   ASSERT_NE(finish, nullptr);
@@ -614,6 +654,8 @@ TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
   InstallerWindows::Press(wizard, 1);  // Next
   ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
   InstallerWindows::Press(wizard, 1);  // Install
+  ASSERT_NE(setup.WaitFor("Completed"), nullptr);
+  InstallerWindows::Press(wizard, 1);  // Next
   HWND finish = setup.WaitFor("The stand-in device library is there too");
   ASSERT_NE(finish, nullptr);
   const std::string text = InstallerWindows::Texts(finish);
