@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# The release as scripts/package leaves it: the archive holds exactly what it should, each file
-# as built, and the checksums match both files.
+# The release as scripts/package leaves it: built from what ships alone, the archive holds
+# exactly what it should, each file as built, and the checksums match both files.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-bin="$root/build/win32/bin"
+bin="$root/build/release/bin"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 fail() { echo "check_package: $*" >&2; exit 1; }
 
-"$root/scripts/package" --no-build --out "$out" >/dev/null
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")
+said=$("$root/scripts/package" --out "$out") || fail "scripts/package failed: $said"
+# It says what it does, phase by phase, and builds what the release ships and nothing else.
+grep -q '^package: building what the release ships' <<<"$said" || fail "no phase lines: $said"
+extra=$(ninja -C "$root/build/release" -t targets all | sed 's/:.*//' |
+  grep -E '_tests|gtest|gmock|quarnhost|ledtimeline|ledplot|qapi_partial|installer_earlier|plain_vis|bench' || true)
+[ -z "$extra" ] || fail "the release's build makes what it does not ship: $extra"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/release/CMakeCache.txt")
 zip="$out/quarnwick-vis-$version.zip"
 setup="$out/quarnwick-vis-$version-setup.exe"
 [ -f "$zip" ] && [ -f "$setup" ] && [ -f "$out/SHA256SUMS" ] || fail "missing files in $(ls "$out")"
