@@ -489,11 +489,11 @@ TEST_F(StandInFaults, AModuleBehindAHubAnswersAfterItsOwnLatency) {
     const char* path;
     bool heldBack;
   } cases[] = {
-      {"module SLOW-1 leds=1 latency=80\n", "SLOW-1", "/", true},
-      {"hub H-1\nmodule M-1 leds=1 hub=H-1 latency=80\n", "H-1", "/bySerial/M-1/", true},
-      {"hub H-1 latency=80\nmodule M-1 leds=1 hub=H-1\n", "H-1", "/bySerial/M-1/", false},
+      {"module SLOW-1 leds=1 latency=500\n", "SLOW-1", "/", true},
+      {"hub H-1\nmodule M-1 leds=1 hub=H-1 latency=500\n", "H-1", "/bySerial/M-1/", true},
+      {"hub H-1 latency=500\nmodule M-1 leds=1 hub=H-1\n", "H-1", "/bySerial/M-1/", false},
       // No such device behind it: the root itself answers, after its own latency.
-      {"module A-1\nmodule SLOW-1 leds=1 latency=80\n", "SLOW-1", "/bySerial/NOPE/", true},
+      {"module A-1\nmodule SLOW-1 leds=1 latency=500\n", "SLOW-1", "/bySerial/NOPE/", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.set);
