@@ -316,6 +316,21 @@ class InstallerTest : public testing::Test {
     Sleep(200);  // the copy ends once its last file is removed
     return !EntryExists();
   }
+  // Through the welcome, the licence and the components, as they are, to the folder page: the
+  // installer's window, or null when a page did not come.
+  static HWND ToTheFolderPage(InstallerWindows& setup) {
+    HWND wizard = setup.WaitFor(
+        "The plug-in drives the modules through the maker's device library, qapi.dll.");
+    const char* const next[] = {"Permission is hereby granted, free of charge",
+                                "Position your mouse over a component to see its description.",
+                                "Choose the player's folder: the one that holds winamp.exe."};
+    for (const char* page : next) {
+      if (!wizard) return nullptr;
+      InstallerWindows::Press(wizard, 1);  // Next, I Agree, Next
+      if (!setup.WaitFor(page)) return nullptr;
+    }
+    return wizard;
+  }
   std::string player;
 };
 
@@ -644,15 +659,8 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
 // With the stand-in put in place, the finish page says so, and what to do when the modules come.
 TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
   InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN");
-  HWND wizard =
-      setup.WaitFor("The plug-in drives the modules through the maker's device library, qapi.dll.");
+  const HWND wizard = ToTheFolderPage(setup);
   ASSERT_NE(wizard, nullptr);
-  InstallerWindows::Press(wizard, 1);  // Next
-  ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);
-  InstallerWindows::Press(wizard, 1);  // I Agree
-  ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
-  InstallerWindows::Press(wizard, 1);  // Next
-  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
   InstallerWindows::Press(wizard, 1);  // Install
   ASSERT_NE(setup.WaitFor("Completed"), nullptr);
   InstallerWindows::Press(wizard, 1);  // Next
@@ -724,15 +732,8 @@ TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
   CreateDirectoryA(elsewhere.c_str(), nullptr);
   const auto before = Snapshot(player);
   InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /D=" + elsewhere);
-  HWND wizard =
-      setup.WaitFor("The plug-in drives the modules through the maker's device library, qapi.dll.");
+  const HWND wizard = ToTheFolderPage(setup);
   ASSERT_NE(wizard, nullptr);
-  InstallerWindows::Press(wizard, 1);  // Next
-  ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);
-  InstallerWindows::Press(wizard, 1);  // I Agree
-  ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
-  InstallerWindows::Press(wizard, 1);  // Next
-  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
   InstallerWindows::Press(wizard, 1);  // Install
   HWND box = setup.WaitFor("does not hold the player (winamp.exe)");
   ASSERT_NE(box, nullptr);

@@ -48,6 +48,14 @@ class VisuWindowTest : public LoadedPluginTest {
   void TearDown() override {
     if (m && VisWindow()) m->Quit(m);
   }
+  // The display of a started plug-in after one silent frame (no bar), its messages dispatched;
+  // null when a step failed.
+  HWND StartedDisplay() {
+    if (m->Init(m) != 0 || m->Render(m) != 0) return nullptr;
+    PumpMessages();
+    HWND w = VisWindow();
+    return w ? FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr) : nullptr;
+  }
   // Band b at level 20 * (b + 1): its peak 80 * (b + 1) split over both channels, above a
   // louder left-only bin.
   void KnownSpectrum() {
@@ -225,14 +233,9 @@ TEST_F(VisuWindowTest, ScreenshotShowsTheBarsOfAKnownSpectrum) {
 // The player renders only when no message waits, so a frame must be on screen when Render
 // returns, with nothing left to paint: a pending paint would cost the next frame.
 TEST_F(VisuWindowTest, EachFrameIsOnScreenWhenRenderReturns) {
-  ASSERT_EQ(m->Init(m), 0);
-  ASSERT_EQ(m->Render(m), 0);  // silence: no bar
-  PumpMessages();
-  HWND w = VisWindow();
-  ASSERT_NE(w, nullptr);
-  HWND display = FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr);
-  HWND bar = FindWindowExA(w, nullptr, STATUSCLASSNAMEA, nullptr);
+  HWND display = StartedDisplay();
   ASSERT_NE(display, nullptr);
+  HWND bar = FindWindowExA(VisWindow(), nullptr, STATUSCLASSNAMEA, nullptr);
   ASSERT_NE(bar, nullptr);
   InvalidateRect(display, nullptr, FALSE);  // as when the window is uncovered
 
@@ -246,12 +249,7 @@ TEST_F(VisuWindowTest, EachFrameIsOnScreenWhenRenderReturns) {
 // Frames whose bars change, with nothing invalidated or repainted by the test: each frame's
 // painted columns, and only they, reach the screen, every bar at its own place.
 TEST_F(VisuWindowTest, OrdinaryFramesAreShownAsTheyArePainted) {
-  ASSERT_EQ(m->Init(m), 0);
-  ASSERT_EQ(m->Render(m), 0);  // silence: no bar
-  PumpMessages();
-  HWND w = VisWindow();
-  ASSERT_NE(w, nullptr);
-  HWND display = FindWindowExA(w, nullptr, "QuarnwickDisplay", nullptr);
+  HWND display = StartedDisplay();
   ASSERT_NE(display, nullptr);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
