@@ -31,15 +31,9 @@ void Log(std::string call) {
   q.calls.push_back(std::move(call));
 }
 
-uint32_t IdOf(const QRequestHandle* h) {
-  uint32_t id = 0;
-  if (h) std::memcpy(&id, h->bytes, sizeof id);
-  return id;
-}
-
 // The open request a handle names, or a noted breach.
 OpenRequest* Find(const QRequestHandle* h, const char* call) {
-  auto it = Get().open.find(IdOf(h));
+  auto it = Get().open.find(HandleId(h));
   if (it != Get().open.end() && it->second.where == h) return &it->second;
   Get().breaches.push_back(std::string(call) + " on a request that is not open");
   return nullptr;
@@ -239,7 +233,7 @@ int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
     const bool ended =
         Get().now >= r->readableAt && r->script.empty() && r->endsAfterScript && !r->streams;
     ++(ended ? Get().closedComplete : Get().closedCut)[r->root];
-    Get().open.erase(IdOf(h));
+    Get().open.erase(HandleId(h));
   }
   return 0;
 }
@@ -251,6 +245,23 @@ int64_t SystemClock() { return g_fake ? g_fake->now : 0; }
 }  // namespace
 
 Qapi& Get() { return *g_fake; }
+
+void AddLed(Qapi& q, int32_t fd, int32_t device, const std::string& serial, int n) {
+  const std::string id = "colorLed" + std::to_string(n);
+  q.functions[fd] = {"ColorLed", serial + "." + id, device, serial, id};
+  q.paths[device] = {serial, "/"};
+}
+
+void AddModule(Qapi& q, int32_t fd, int32_t device, const std::string& serial) {
+  q.functions[fd] = {"Module", serial + ".module", device, serial, "module"};
+  q.paths[device] = {serial, "/"};
+}
+
+uint32_t HandleId(const QRequestHandle* h) {
+  uint32_t id = 0;
+  if (h) std::memcpy(&id, h->bytes, sizeof id);
+  return id;
+}
 
 bool InsideFake() { return g_depth > 0; }
 

@@ -89,6 +89,12 @@ Qapi& Install();
 QApiTable Table();
 // Whether a call of the fake is under way (its own allocations are not the library's).
 bool InsideFake();
+// A colour LED "colorLed<n>" of device `device` with serial `serial`, at descriptor fd; the
+// module of that device; each reached at the root of its serial.
+void AddLed(Qapi& q, int32_t fd, int32_t device, const std::string& serial, int n);
+void AddModule(Qapi& q, int32_t fd, int32_t device, const std::string& serial);
+// The id under which `open` keeps the request a handle names (0 for none).
+uint32_t HandleId(const QRequestHandle* h);
 // Calls whose log line starts with this prefix.
 int Count(const std::string& prefix);
 

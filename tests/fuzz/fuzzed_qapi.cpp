@@ -81,12 +81,6 @@ class Call {
       for (size_t i = 0; i < size; ++i) area[i] = bytes.empty() ? 'x' : bytes[i % bytes.size()];
     }
   }
-  // A text field of the answer: its mode, then its bytes.
-  void WriteField(char* area, size_t size) {
-    const auto how = static_cast<TextMode>(fields_.U8() % kTextModes);
-    Write(area, size, how, fields_.Text());
-  }
-
   Op op = Op::Forward;
   int32_t status = 0;
   TextMode mode = TextMode::Keep;
@@ -96,6 +90,12 @@ class Call {
   std::string taken_;
   Reader fields_;
 };
+
+// A text field of an answer: its mode, then its bytes.
+void WriteField(Reader& fields, char* area, size_t size) {
+  const auto how = static_cast<TextMode>(fields.U8() % kTextModes);
+  Call::Write(area, size, how, fields.Text());
+}
 
 void Counted() {
   if (g.callLimit == 0) Broken("a native call outside the player's callbacks");
@@ -123,60 +123,58 @@ bool HandedOut(int32_t function) {
   return g.functions.count(function) || g.enumerated.count(function);
 }
 
-uint32_t IdOf(const QRequestHandle* h) {
-  uint32_t id = 0;
-  if (h) std::memcpy(&id, h->bytes, sizeof id);
-  return id;
-}
-
 // Whether the request's answer is held back by its record at RequestOpen.
 bool Delayed(const QRequestHandle* h) {
-  auto it = g.answerAt.find(IdOf(h));
+  auto it = g.answerAt.find(fake::HandleId(h));
   return it != g.answerAt.end() && fake::Get().now < it->second;
 }
 
 void RequireOpen(const QRequestHandle* h, const char* call) {
-  auto it = fake::Get().open.find(IdOf(h));
+  auto it = fake::Get().open.find(fake::HandleId(h));
   if (it == fake::Get().open.end() || it->second.where != h)
     Broken(std::string(call) + " on a request that is not open");
 }
 
-// The functions that only report: a status and an error text.
-template <typename Inner>
-int32_t Reporting(F f, char* e, Inner inner) {
+// A call's result as its record says: the scripted library's (Forward); a failure that does
+// nothing (Fail); the scripted library's work with the record's status and text (Status); and for
+// Answer, what `answer` writes from the record's fields, with its status and text.
+template <typename Inner, typename Answer>
+int32_t Decide(F f, char* e, Inner inner, Answer answer) {
   Call c(f);
   int32_t r = 0;
-  if (c.op == Op::Forward) {
-    r = inner();
-  } else if (c.op == Op::Fail) {
-    c.TellError(e);
-    r = c.Negative();
-  } else {
-    inner();
-    c.TellError(e);
-    r = c.status;
+  switch (c.op) {
+    case Op::Forward:
+      r = inner();
+      break;
+    case Op::Fail:
+      c.TellError(e);
+      r = c.Negative();
+      break;
+    case Op::Status:
+    case Op::Answer:
+      if (c.op == Op::Status) {
+        inner();
+      } else {
+        answer(c.Fields());
+      }
+      c.TellError(e);
+      r = c.status;
   }
   CheckInner();
   return r;
+}
+
+// The functions that only report, whose answer is a status and an error text.
+template <typename Inner>
+int32_t Reporting(F f, char* e, Inner inner) {
+  return Decide(f, e, inner, [&](Reader&) { inner(); });
 }
 
 namespace seam {
 
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
   Counted();
-  Call c(F::RegisterHub);
-  int32_t r = 0;
-  if (c.op == Op::Forward) {
-    r = g.inner.RegisterHub(hub, e);
-  } else if (c.op == Op::Fail) {
-    c.TellError(e);
-    r = c.Negative();
-  } else {
-    g.inner.RegisterHub(hub, e);
-    c.TellError(e);
-    r = c.status;
-  }
-  CheckInner();
+  const int32_t r = Reporting(F::RegisterHub, e, [&] { return g.inner.RegisterHub(hub, e); });
   // The plug-in starts only on 0; a new registration hands everything out afresh.
   g.hub = r == 0;
   g.functions.clear();
@@ -278,28 +276,20 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
     Broken("GetFunctionsByClass after function " + std::to_string(previous) +
            ", which qapi.dll did not hand out");
   }
-  Call c(F::GetFunctionsByClass);
-  int32_t r = 0;
-  if (c.op == Op::Forward || c.op == Op::Status) {
-    r = g.inner.GetFunctionsByClass(cls, previous, buffer, size, needed, e);
-    if (c.op == Op::Status) c.TellError(e), r = c.status;
-  } else if (c.op == Op::Fail) {
-    c.TellError(e);
-    r = c.Negative();
-  } else {
-    // As many descriptors as the needed size says fit in the buffer.
-    const int32_t need = c.Fields().I32();
-    const int count = c.Fields().U8() % 16;
-    std::vector<int32_t> listed;
-    for (int i = 0; i < count; ++i) listed.push_back(c.Fields().I32());
-    const int32_t entries = std::min(std::max(need, 0), std::max(size, 0)) / 4;
-    for (int32_t i = 0; buffer && i < entries; ++i)
-      buffer[i] = static_cast<size_t>(i) < listed.size() ? listed[static_cast<size_t>(i)] : 0;
-    if (needed) *needed = need;
-    c.TellError(e);
-    r = c.status;
-  }
-  CheckInner();
+  const int32_t r = Decide(
+      F::GetFunctionsByClass, e,
+      [&] { return g.inner.GetFunctionsByClass(cls, previous, buffer, size, needed, e); },
+      [&](Reader& fields) {
+        // As many descriptors as the needed size says fit in the buffer.
+        const int32_t need = fields.I32();
+        const int count = fields.U8() % 16;
+        std::vector<int32_t> listed;
+        for (int i = 0; i < count; ++i) listed.push_back(fields.I32());
+        const int32_t entries = std::min(std::max(need, 0), std::max(size, 0)) / 4;
+        for (int32_t i = 0; buffer && i < entries; ++i)
+          buffer[i] = static_cast<size_t>(i) < listed.size() ? listed[static_cast<size_t>(i)] : 0;
+        if (needed) *needed = need;
+      });
   if (r >= 0 && buffer && needed) {
     const int32_t entries = std::min(std::max(*needed, 0), std::max(size, 0)) / 4;
     for (int32_t i = 0; i < entries; ++i) g.enumerated.insert(buffer[i]);
@@ -313,25 +303,17 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
   if (!HandedOut(fd))
     Broken("GetFunctionInfo of function " + std::to_string(fd) +
            ", which qapi.dll did not hand out");
-  Call c(F::GetFunctionInfo);
-  int32_t r = 0;
-  if (c.op == Op::Forward || c.op == Op::Status) {
-    r = g.inner.GetFunctionInfo(fd, device, serial, id, third, fourth, e);
-    if (c.op == Op::Status) c.TellError(e), r = c.status;
-  } else if (c.op == Op::Fail) {
-    c.TellError(e);
-    r = c.Negative();
-  } else {
-    const int32_t d = c.Fields().I32();
-    if (device) *device = d;
-    c.WriteField(serial, kSerialAreaSize);
-    c.WriteField(id, kFunctionIdAreaSize);
-    c.WriteField(third, kThirdAreaSize);
-    c.WriteField(fourth, kFourthAreaSize);
-    c.TellError(e);
-    r = c.status;
-  }
-  CheckInner();
+  const int32_t r = Decide(
+      F::GetFunctionInfo, e,
+      [&] { return g.inner.GetFunctionInfo(fd, device, serial, id, third, fourth, e); },
+      [&](Reader& fields) {
+        const int32_t d = fields.I32();
+        if (device) *device = d;
+        WriteField(fields, serial, kSerialAreaSize);
+        WriteField(fields, id, kFunctionIdAreaSize);
+        WriteField(fields, third, kThirdAreaSize);
+        WriteField(fields, fourth, kFourthAreaSize);
+      });
   if (r >= 0) {
     if (device) g.devices.insert(*device);
     if (g.enumerated.count(fd) && serial && id) {
@@ -348,23 +330,15 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
   if (!g.devices.count(device))
     Broken("GetDevicePath of device " + std::to_string(device) +
            ", which qapi.dll did not hand out");
-  Call c(F::GetDevicePath);
-  int32_t r = 0;
-  if (c.op == Op::Forward || c.op == Op::Status) {
-    r = g.inner.GetDevicePath(device, root, path, size, needed, e);
-    if (c.op == Op::Status) c.TellError(e), r = c.status;
-  } else if (c.op == Op::Fail) {
-    c.TellError(e);
-    r = c.Negative();
-  } else {
-    c.WriteField(root, kRootDeviceAreaSize);
-    const int32_t need = c.Fields().I32();
-    if (needed) *needed = need;
-    c.WriteField(path, path && size > 0 ? static_cast<size_t>(size) : 0);
-    c.TellError(e);
-    r = c.status;
-  }
-  CheckInner();
+  const int32_t r = Decide(
+      F::GetDevicePath, e,
+      [&] { return g.inner.GetDevicePath(device, root, path, size, needed, e); },
+      [&](Reader& fields) {
+        WriteField(fields, root, kRootDeviceAreaSize);
+        const int32_t need = fields.I32();
+        if (needed) *needed = need;
+        WriteField(fields, path, path && size > 0 ? static_cast<size_t>(size) : 0);
+      });
   if (r >= 0 && root) g.roots.insert(AreaText(root, kRootDeviceAreaSize));
   return r;
 }
@@ -382,7 +356,7 @@ int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   const int32_t opened = g.inner.RequestOpen(h, root, e);
   CheckInner();
   if (c.op == Op::Forward || opened < 0) return opened;
-  if (c.op == Op::Answer) g.answerAt[IdOf(h)] = fake::Get().now + c.Fields().U16();
+  if (c.op == Op::Answer) g.answerAt[fake::HandleId(h)] = fake::Get().now + c.Fields().U16();
   c.TellError(e);
   return c.status & INT32_MAX;  // it is open: any result but a failure
 }
@@ -448,7 +422,7 @@ int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
   Call c(F::RequestClose);
   const int32_t r = g.inner.RequestClose(h, e);  // closes whatever it reports
   CheckInner();
-  g.answerAt.erase(IdOf(h));
+  g.answerAt.erase(fake::HandleId(h));
   if (c.op == Op::Forward) return r;
   c.TellError(e);
   return c.op == Op::Fail ? c.Negative() : c.status;

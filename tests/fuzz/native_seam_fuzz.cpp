@@ -38,12 +38,8 @@ int64_t StoppedClock() { return 5; }
 void Populate(fake::Qapi& q, const fuzz::Shape& shape) {
   for (int d = 1; d <= shape.modules; ++d) {
     const std::string serial = std::string("QRN-") + static_cast<char>('A' + d - 1);
-    q.functions[256 * d] = {"Module", serial + ".module", d, serial, "module"};
-    for (int k = 1; k <= shape.leds; ++k) {
-      const std::string id = "colorLed" + std::to_string(k);
-      q.functions[256 * d + k] = {"ColorLed", serial + "." + id, d, serial, id};
-    }
-    q.paths[d] = {serial, "/"};
+    fake::AddModule(q, 256 * d, d, serial);
+    for (int k = 1; k <= shape.leds; ++k) fake::AddLed(q, 256 * d + k, d, serial, k);
   }
   q.registered = false;
   q.keepCalls = false;

@@ -31,22 +31,23 @@ std::string JoinRecords(const std::vector<Record>& records) {
 
 uint8_t Reader::U8() { return at_ < data_.size() ? static_cast<uint8_t>(data_[at_++]) : 0; }
 
-uint16_t Reader::U16() {
-  const uint16_t low = U8();
-  return static_cast<uint16_t>(low | U8() << 8);
+uint64_t Reader::Little(int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t{U8()} << (8 * i);
+  return v;
 }
 
+uint16_t Reader::U16() { return static_cast<uint16_t>(Little(2)); }
+
 int32_t Reader::I32() {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= uint32_t{U8()} << (8 * i);
+  const auto v = static_cast<uint32_t>(Little(4));
   int32_t out = 0;
   std::memcpy(&out, &v, sizeof out);
   return out;
 }
 
 int64_t Reader::I64() {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= uint64_t{U8()} << (8 * i);
+  const uint64_t v = Little(8);
   int64_t out = 0;
   std::memcpy(&out, &v, sizeof out);
   return out;
@@ -65,22 +66,23 @@ Writer& Writer::U8(uint8_t v) {
   return *this;
 }
 
-Writer& Writer::U16(uint16_t v) {
-  return U8(static_cast<uint8_t>(v)).U8(static_cast<uint8_t>(v >> 8));
+Writer& Writer::Little(uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+  return *this;
 }
+
+Writer& Writer::U16(uint16_t v) { return Little(v, 2); }
 
 Writer& Writer::I32(int32_t v) {
   uint32_t u = 0;
   std::memcpy(&u, &v, sizeof u);
-  for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(u >> (8 * i)));
-  return *this;
+  return Little(u, 4);
 }
 
 Writer& Writer::I64(int64_t v) {
   uint64_t u = 0;
   std::memcpy(&u, &v, sizeof u);
-  for (int i = 0; i < 8; ++i) U8(static_cast<uint8_t>(u >> (8 * i)));
-  return *this;
+  return Little(u, 8);
 }
 
 Writer& Writer::Text(const std::string& text) {

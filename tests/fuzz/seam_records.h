@@ -53,6 +53,7 @@ class Reader {
   std::string Text();  // a length byte, then that many bytes (fewer at the end)
 
  private:
+  uint64_t Little(int bytes);  // a little-endian number of that many bytes
   const std::string& data_;
   size_t at_ = 0;
 };
@@ -70,6 +71,7 @@ class Writer {
   const std::string& Bytes() const { return bytes_; }
 
  private:
+  Writer& Little(uint64_t v, int bytes);
   std::string bytes_;
 };
 

@@ -21,15 +21,11 @@ class DeviceTest : public testing::Test {
     FreeDeviceCache();
     ResetNativeApi();
   }
-  // A colour LED "colorLed<n>" of device `device` with serial `serial`, at descriptor fd.
   void AddLed(int32_t fd, int32_t device, const std::string& serial, int n) {
-    fake->functions[fd] = {"ColorLed", serial + ".colorLed" + std::to_string(n), device, serial,
-                           "colorLed" + std::to_string(n)};
-    fake->paths[device] = {serial, "/"};
+    fake::AddLed(*fake, fd, device, serial, n);
   }
   void AddModule(int32_t fd, int32_t device, const std::string& serial) {
-    fake->functions[fd] = {"Module", serial + ".module", device, serial, "module"};
-    fake->paths[device] = {serial, "/"};
+    fake::AddModule(*fake, fd, device, serial);
   }
   fake::Qapi* fake = nullptr;
 };

@@ -191,77 +191,99 @@ class InstallerWindows {
   PROCESS_INFORMATION pi_ = {};
 };
 
+// A page of memory in the process that owns a window: the controls of another process take
+// pointers into their own, so what a message reads or writes goes through it.
+class ForeignMemory {
+ public:
+  static constexpr size_t kTextAt = 1024;  // where texts go, after the record a message takes
+  explicit ForeignMemory(HWND window) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process_) {
+      page_ = static_cast<char*>(
+          VirtualAllocEx(process_, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    }
+  }
+  ~ForeignMemory() {
+    if (page_) VirtualFreeEx(process_, page_, 0, MEM_RELEASE);
+    if (process_) CloseHandle(process_);
+  }
+  ForeignMemory(const ForeignMemory&) = delete;
+  ForeignMemory& operator=(const ForeignMemory&) = delete;
+
+  bool Ready() const { return page_ != nullptr; }
+  LPARAM Start() const { return reinterpret_cast<LPARAM>(page_); }
+  wchar_t* TextArea() const { return reinterpret_cast<wchar_t*>(page_ + kTextAt); }
+  template <typename T>
+  void Put(const T& value) {
+    WriteProcessMemory(process_, page_, &value, sizeof value, nullptr);
+  }
+  template <typename T>
+  T Get() const {
+    T value = {};
+    ReadProcessMemory(process_, page_, &value, sizeof value, nullptr);
+    return value;
+  }
+  // The text area's text, at most `chars` characters, in UTF-8.
+  std::string Text(size_t chars) const {
+    std::vector<wchar_t> wide(chars + 1, L'\0');
+    ReadProcessMemory(process_, page_ + kTextAt, wide.data(), chars * sizeof(wchar_t), nullptr);
+    char text[4096] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), -1, text, sizeof text, nullptr, nullptr);
+    return text;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  char* page_ = nullptr;
+};
+
 // What another process's tree view shows of each item: its text, and whether the text fits the
-// list's width. Its messages take pointers into that process, so they go through memory of its
-// own.
+// list's width.
 struct ShownItem {
   std::string text;
   bool fits;
 };
 std::vector<ShownItem> TreeItems(HWND tree) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(tree, &pid);
-  HANDLE process =
-      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  std::vector<ShownItem> items;
-  if (!process) return items;
-  char* remote = static_cast<char*>(
-      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ForeignMemory memory(tree);
   RECT client = {};
   GetClientRect(tree, &client);
+  std::vector<ShownItem> items;
   for (auto item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-       remote && item;
+       memory.Ready() && item;
        item = reinterpret_cast<HTREEITEM>(
            SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)))) {
     // The item in, the rectangle of its text out.
-    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote));
-    RECT r = {};
-    ReadProcessMemory(process, remote, &r, sizeof r, nullptr);
+    memory.Put(item);
+    SendMessageA(tree, TVM_GETITEMRECT, TRUE, memory.Start());
+    const RECT r = memory.Get<RECT>();
     TVITEMW tv = {};
     tv.mask = TVIF_TEXT;
     tv.hItem = item;
-    tv.pszText = reinterpret_cast<wchar_t*>(remote + 1024);
+    tv.pszText = memory.TextArea();
     tv.cchTextMax = 256;
-    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote));
-    wchar_t wide[257] = L"";
-    ReadProcessMemory(process, remote + 1024, wide, 256 * sizeof(wchar_t), nullptr);
-    char text[1024] = "";
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    items.push_back({text, r.right <= client.right});
+    memory.Put(tv);
+    SendMessageW(tree, TVM_GETITEMW, 0, memory.Start());
+    items.push_back({memory.Text(256), r.right <= client.right});
   }
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   return items;
 }
 
-// The lines of another process's list view (the progress page's details), read the same way.
+// The lines of another process's list view (the progress page's details).
 std::vector<std::string> ListLines(HWND list) {
-  DWORD pid = 0;
-  GetWindowThreadProcessId(list, &pid);
-  HANDLE process =
-      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  ForeignMemory memory(list);
   std::vector<std::string> lines;
-  if (!process) return lines;
-  char* remote = static_cast<char*>(
-      VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int i = 0; remote && i < count; ++i) {
+  for (int i = 0; memory.Ready() && i < count; ++i) {
     LVITEMW item = {};
     item.iSubItem = 0;
-    item.pszText = reinterpret_cast<wchar_t*>(remote + 1024);
+    item.pszText = memory.TextArea();
     item.cchTextMax = 1024;
-    WriteProcessMemory(process, remote, &item, sizeof item, nullptr);
-    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(remote));
-    wchar_t wide[1025] = L"";
-    ReadProcessMemory(process, remote + 1024, wide, 1024 * sizeof(wchar_t), nullptr);
-    char text[4096] = "";
-    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-    lines.push_back(text);
+    memory.Put(item);
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), memory.Start());
+    lines.push_back(memory.Text(1024));
   }
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   return lines;
 }
 
