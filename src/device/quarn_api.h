@@ -97,9 +97,11 @@ class TQDevice {
 
  private:
   friend void FreeApi(WaitDeadline* budget);
-  enum class Poll { Ended, Failed, Bytes, Nothing };
-  // One look at the open request: the end, a read failure (both close it), bytes or nothing.
-  Poll PollOnce();
+  // Whether the open request's answer has ended; it is then closed.
+  bool AnswerEnded();
+  enum class Piece { Failed, Bytes, Nothing };
+  // One read of the open request: a failure (which closes it), bytes or nothing.
+  Piece ReadPiece();
   // Reads the open request's answer, at most maxPieces pieces of it, pausing for more only
   // when waitForMore is set and the wait is not over; true when the request has ended (and
   // is closed). gotBytes, if given, is set when a piece came.

@@ -119,43 +119,52 @@ void TQDevice::Finish(int32_t status, const std::string& errorText) {
   Flags &= ~PendingRequest;
 }
 
-TQDevice::Poll TQDevice::PollOnce() {
-  const QApiTable& api = NativeApi();
+bool TQDevice::AnswerEnded() {
   ErrorArea area;
   // Any non-zero answer, an error included, means the answer has ended.
-  if (api.RequestEOF(&RequestHandle, area.text) != 0) {
-    Finish(0, std::string());
-    return Poll::Ended;
-  }
+  if (NativeApi().RequestEOF(&RequestHandle, area.text) == 0) return false;
+  Finish(0, std::string());
+  return true;
+}
+
+TQDevice::Piece TQDevice::ReadPiece() {
+  ErrorArea area;
   char piece[kReadMax + 1] = {};
-  const int32_t n = api.RequestReadNonBlock(&RequestHandle, piece, kReadMax, area.text);
+  const int32_t n = NativeApi().RequestReadNonBlock(&RequestHandle, piece, kReadMax, area.text);
   if (n < 0 || n > kReadMax) {
     Finish(n < 0 ? n : kStatusIoError, n < 0 ? area.Text() : ReadCountError(n));
-    return Poll::Failed;
+    return Piece::Failed;
   }
-  if (n == 0) return Poll::Nothing;
+  if (n == 0) return Piece::Nothing;
   // Up to the first zero byte of the n bytes.
   Response.append(piece, strnlen(piece, static_cast<size_t>(n)));
-  return Poll::Bytes;
+  return Piece::Bytes;
 }
 
 bool TQDevice::ReadAnswer(Wait& wait, bool waitForMore, int maxPieces, bool* gotBytes) {
   int pieces = 0;
   int piecesPastDeadline = 0;
+  bool pieceBefore = false;
   for (;;) {
-    switch (PollOnce()) {
-      case Poll::Ended:
-        Flags &= ~Held;
+    if (AnswerEnded()) {
+      Flags &= ~Held;
+      return true;
+    }
+    // Past the wait, an answer that goes on is read at most kPiecesPastDeadline pieces more. The
+    // clocks are read only when the answer goes on after a piece, so an answer that ends with
+    // its piece, as a device's does, costs no clock reading.
+    if (pieceBefore && wait.Passed() && ++piecesPastDeadline >= kPiecesPastDeadline) return false;
+    switch (ReadPiece()) {
+      case Piece::Failed:
         return true;
-      case Poll::Failed:
-        return true;
-      case Poll::Bytes:
+      case Piece::Bytes:
         if (gotBytes) *gotBytes = true;
         wait.CountPiece();
         if (++pieces >= maxPieces) return false;
-        if (wait.Passed() && ++piecesPastDeadline > kPiecesPastDeadline) return false;
+        pieceBefore = true;
         break;
-      case Poll::Nothing:
+      case Piece::Nothing:
+        pieceBefore = false;
         if (!waitForMore || wait.Passed()) return false;
         wait.Sleep();
         break;

@@ -99,6 +99,15 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   std::printf("render time, timing text changed: %s (%lld frames)\n",
               r.renderTimesTextChanged.Text().c_str(),
               static_cast<long long>(r.renderTimesTextChanged.Count()));
+  // What the player's thread pays a frame: Render and the messages it left behind.
+  std::printf("frame cost: %s\n", r.frameCosts.Text().c_str());
+  std::printf("frame cost, timing text kept: %s (%lld frames)\n",
+              r.frameCosts.CostsTextKept().Text().c_str(),
+              static_cast<long long>(r.frameCosts.CostsTextKept().Count()));
+  std::printf("frame cost, timing text changed: %s (%lld frames)\n",
+              r.frameCosts.CostsTextChanged().Text().c_str(),
+              static_cast<long long>(r.frameCosts.CostsTextChanged().Count()));
+  std::printf("frame cost, messages per frame: %s\n", r.frameCosts.MessagesText().c_str());
   std::printf("late frames: %lld of %lld periods longer than the frame delay + 5 ms",
               static_cast<long long>(r.latePeriods), static_cast<long long>(r.periods));
   if (r.latePeriods > 0) {

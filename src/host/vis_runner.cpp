@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "host/plugin_library.h"
@@ -78,6 +79,21 @@ bool SaveWindowPng(HWND window, const std::string& path, std::string& error,
   return true;
 }
 
+// The window class a message went to and the message's name, e.g. "msctls_statusbar32 WM_PAINT".
+std::string MessageTarget(const MSG& msg) {
+  char cls[256] = "";
+  if (!msg.hwnd || !GetClassNameA(msg.hwnd, cls, sizeof cls)) std::strcpy(cls, "(thread)");
+  char name[16];
+  if (msg.message == WM_PAINT) {
+    std::strcpy(name, "WM_PAINT");
+  } else if (msg.message == WM_TIMER) {
+    std::strcpy(name, "WM_TIMER");
+  } else {
+    std::snprintf(name, sizeof name, "0x%04X", msg.message);
+  }
+  return std::string(cls) + " " + name;
+}
+
 template <typename Call>
 auto Timed(DurationStats& stats, Call call) {
   const int64_t start = PerformanceCounterMicroseconds();
@@ -104,10 +120,13 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
   bool going = true;
   while (!g_stop) {
     MSG msg;
+    const int64_t peekStart = PerformanceCounterMicroseconds();
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) break;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
+      const int64_t took = PerformanceCounterMicroseconds() - peekStart;
+      r.frameCosts.Dispatched(MessageTarget(msg), took);
     } else {
       const int64_t position = static_cast<int64_t>(GetTickCount64() - start);
       if ((s.maxFrames >= 0 && frames >= s.maxFrames) || position >= maxMs) break;
@@ -131,19 +150,20 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
       ++frames;
       ++r.frames;
       if (!window || !IsWindow(window)) window = FindThreadWindow(GetCurrentThreadId()).handle;
+      bool textChanged = false;
       if (HWND bar = window ? StatusBarOf(window) : nullptr) {
         std::string text = StatusText(bar, 1);
         // A themed status bar repaints in milliseconds, so Render is also timed apart by
         // whether the frame changed the text.
-        if (frames > 1) {
-          (text == lastTimingText ? r.renderTimesTextKept : r.renderTimesTextChanged)
-              .Add(renderTime);
-        }
+        textChanged = text != lastTimingText;
+        if (frames > 1)
+          (textChanged ? r.renderTimesTextChanged : r.renderTimesTextKept).Add(renderTime);
         lastTimingText = text;
         r.timing.Add(text);
         r.timingTexts.push_back(text);
         if (r.timingTexts.size() > RunReport::kKeptTexts) r.timingTexts.pop_front();
       }
+      r.frameCosts.Rendered(renderTime, frames > 1, textChanged);
       if (s.probeResources && firstCycle && frames == 1)
         r.resources.emplace_back("during (first frame)", ProbeResources());
       while (window && nextSnapshot < snapshots.size() &&
@@ -160,6 +180,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
     const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
     Sleep(static_cast<DWORD>(std::clamp(delay, 0, 10000)));
   }
+  r.frameCosts.Drop();
   if (s.probeResources && lastCycle)
     r.resources.emplace_back("during (last frame)", ProbeResources());
   return going;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/duration_stats.h"
+#include "host/frame_costs.h"
 #include "host/resource_probe.h"
 #include "host/timing_summary.h"
 #include "visualizer/spectrum_data.h"
@@ -69,6 +70,7 @@ struct RunReport {
   DurationStats initTimes, firstRenderTimes, renderTimes, quitTimes;
   // Render after the first, by whether status panel 1 then showed another text than before.
   DurationStats renderTimesTextKept, renderTimesTextChanged;
+  FrameCosts frameCosts;    // Render after the first, with the messages it left
   int64_t periods = 0;      // from one Render's start to the next, within a start
   int64_t latePeriods = 0;  // ... longer than the frame delay + 5 ms
   int64_t firstLateFrame = 0, lastLateFrame = 0;  // the Render (counted from 0) that came late

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "win32/form_layout.h"
+#include "win32/frame_pieces.h"
 #include "win32/top_down_bitmap.h"
 #include "win32/window_object.h"
 
@@ -55,6 +56,9 @@ TVisuWindow::TVisuWindow(HINSTANCE instance, TickClock clock)
 }
 
 TVisuWindow::~TVisuWindow() {
+#ifdef QUARN_FRAME_PIECES
+  ThePieces().Report("ours");
+#endif
   if (form_) {
     ShowWindow(form_, SW_HIDE);
     DestroyWindow(form_);
@@ -77,7 +81,12 @@ void TVisuWindow::CreateControls(HWND form) {
 }
 
 void TVisuWindow::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
+#ifdef QUARN_FRAME_PIECES
+  TimedFrame timed(leds);
+  visualizer_.DrawFrame(spectrum, timed, firstFrame);
+#else
   visualizer_.DrawFrame(spectrum, leds, firstFrame);
+#endif
 }
 
 int32_t TVisuWindow::DisplayWidth() const {
@@ -97,6 +106,7 @@ void TVisuWindow::SetPanelText(int32_t panel, const std::string& text) {
     if (panelTexts_[panel] == text) return;
     panelTexts_[panel] = text;
   }
+  QUARN_PIECE(kStatusText);
   SendMessageA(statusBar_, SB_SETTEXTA, static_cast<WPARAM>(panel),
                reinterpret_cast<LPARAM>(text.c_str()));
   // Painted now rather than left to a later WM_PAINT: the host renders only when no message
@@ -105,6 +115,7 @@ void TVisuWindow::SetPanelText(int32_t panel, const std::string& text) {
 }
 
 void TVisuWindow::BitmapChanged(const ChangedColumns& changed) {
+  QUARN_PIECE(kDisplayPaint);
   // A display with a part to paint (uncovered, say) is painted whole, now.
   if (GetUpdateRect(display_, nullptr, FALSE)) {
     UpdateWindow(display_);
@@ -132,10 +143,13 @@ void TVisuWindow::PaintColumns(HDC dc, int32_t x0, int32_t x1) {
   if (x0 >= x1 || h <= 0) return;
   dib_.resize(bitmap.Pixels().size());
   const uint32_t* from = bitmap.Pixels().data();
-  for (int32_t y = 0; y < h; ++y) {
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (size_t i = row + static_cast<size_t>(x0); i < row + static_cast<size_t>(x1); ++i)
-      dib_[i] = ScreenColourToRgb(from[i]);
+  {
+    QUARN_PIECE(kConversion);
+    for (int32_t y = 0; y < h; ++y) {
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
+      for (size_t i = row + static_cast<size_t>(x0); i < row + static_cast<size_t>(x1); ++i)
+        dib_[i] = ScreenColourToRgb(from[i]);
+    }
   }
   const BITMAPINFO info = TopDownBitmapInfo(w, h);
   SetDIBitsToDevice(dc, x0, 0, static_cast<DWORD>(x1 - x0), static_cast<DWORD>(h), x0, 0, 0,

@@ -354,5 +354,47 @@ TEST(ParseAttributes, ColorLedAndItsMoves) {
   EXPECT_EQ(led.rgbColorAtPowerOn, 4);
 }
 
+fake::Qapi* g_counted = nullptr;
+int g_nativeClockReads = 0, g_systemClockReads = 0;
+int64_t QAPI_CALL CountedNativeClock() {
+  ++g_nativeClockReads;
+  return g_counted->now;
+}
+int64_t CountedSystemClock() {
+  ++g_systemClockReads;
+  return 0;
+}
+
+// A colour write to a device that has answered its last request: the function looked up for
+// the request and for the device, the last answer read to its end and closed, the new request
+// opened, its age started on both clocks, and written. No other call and no other clock
+// reading, with the callback's budget or without.
+TEST_F(FunctionTest, AWriteToADeviceThatHasAnsweredMakesOnlyTheCallsItNeeds) {
+  g_counted = fake;
+  QApiTable table = fake::Table();
+  table.GetTickCount = CountedNativeClock;
+  SetNativeApi(table);
+  SetSystemClock(CountedSystemClock);
+  TQColorLed* led = FindColorLed("QRN-A.colorLed1");
+  const std::string answer = "HTTP/1.1 200 OK\r\n\r\n{\"hslColor\":1113984}";
+  fake->answers = {{{answer}}, {{answer}}, {{answer}}};  // each in one piece
+  SetHslColor(led, 0x10FF80);                            // the first write also asks for the path
+  for (const bool withBudget : {false, true}) {
+    SCOPED_TRACE(withBudget);
+    WaitDeadline budget(RequestTimeoutMs);
+    fake->calls.clear();
+    g_nativeClockReads = g_systemClockReads = 0;
+    SetHslColor(led, 0x20FF80, withBudget ? &budget : nullptr);
+    EXPECT_EQ(fake->calls, (Calls{"GetFunction ColorLed QRN-A.colorLed1", "GetFunctionInfo 301",
+                                  "GetFunction ColorLed QRN-A.colorLed1", "GetFunctionInfo 301",
+                                  "RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
+                                  "RequestClose", "RequestOpen QRN-A", "RequestWrite"}));
+    EXPECT_EQ(Sent(), "GET /api/colorLed1/hslColor?hslColor=0x20FF80 HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(g_nativeClockReads, 1);
+    EXPECT_EQ(g_systemClockReads, 1);
+  }
+  SetSystemClock(nullptr);
+}
+
 }  // namespace
 }  // namespace quarn

@@ -1,0 +1,128 @@
+// Where a frame's time goes inside a plug-in, piece by piece by the performance counter, for
+// the benchmark builds only (QUARN_FRAME_PIECES): the product has none of it. At the end the
+// mean of each piece per frame is appended to the file that QUARN_FRAME_PIECES names in the
+// environment: means, so that the pieces add up to the frame and a repaint that comes in
+// some frames only counts as often as it comes.
+#pragma once
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "visualizer/led_sink.h"
+#include "win32/performance_clock.h"
+
+namespace quarn {
+
+enum class Piece { kBars, kConversion, kDisplayPaint, kStatusText, kWrites, kCount };
+
+class FramePieces {
+ public:
+  void Add(Piece piece, int64_t us) { open_[static_cast<size_t>(piece)] += us; }
+  // The sum of the open frame's pieces so far.
+  int64_t OpenTotal() const {
+    int64_t sum = 0;
+    for (int64_t us : open_) sum += us;
+    return sum;
+  }
+  // At the start of each Render: the frame before ends, with the paints it left to WM_PAINT.
+  // What came before the first Render (Init's paints) and the first frame of a start, which
+  // waits for discovery, are left out.
+  void BeginFrame() {
+    if (++begun_ > 2) {
+      for (size_t p = 0; p < kPieces; ++p) sums_[p] += open_[p];
+      ++frames_;
+    }
+    open_ = {};
+  }
+  // One line: "NAME: bars 12 us, conversion 40 us, ... (N frames)"; the frames are forgotten.
+  void Report(const char* name) {
+    BeginFrame();  // ends the last frame
+    const char* path = std::getenv("QUARN_FRAME_PIECES");
+    if (path && *path && frames_ > 0) {
+      if (FILE* f = std::fopen(path, "ab")) {
+        std::fprintf(f, "%s:", name);
+        static const char* const kNames[] = {"bars", "conversion", "display paint", "status text",
+                                             "writes"};
+        for (size_t p = 0; p < kPieces; ++p) {
+          std::fprintf(f, "%s %s %lld us", p ? "," : "", kNames[p],
+                       static_cast<long long>(sums_[p] / frames_));
+        }
+        std::fprintf(f, " (%lld frames)\n", static_cast<long long>(frames_));
+        // A line that could not be written is missed by the benchmark, which then says so.
+        (void)std::fclose(f);
+      }
+    }
+    sums_ = {};
+    frames_ = 0;
+    begun_ = 0;
+    open_ = {};
+  }
+
+ private:
+  static constexpr size_t kPieces = static_cast<size_t>(Piece::kCount);
+  using Frame = std::array<int64_t, kPieces>;
+  Frame open_{}, sums_{};
+  int64_t frames_ = 0;
+  int64_t begun_ = 0;
+};
+
+inline FramePieces& ThePieces() {
+  static FramePieces pieces;
+  return pieces;
+}
+
+// Adds the time from its construction to its end to a piece, less the pieces timed inside it.
+class PieceTimer {
+ public:
+  explicit PieceTimer(Piece piece)
+      : piece_(piece), inside_(ThePieces().OpenTotal()), start_(PerformanceCounterMicroseconds()) {}
+  ~PieceTimer() {
+    const int64_t all = PerformanceCounterMicroseconds() - start_;
+    ThePieces().Add(piece_, all - (ThePieces().OpenTotal() - inside_));
+  }
+  PieceTimer(const PieceTimer&) = delete;
+  PieceTimer& operator=(const PieceTimer&) = delete;
+
+ private:
+  Piece piece_;
+  int64_t inside_;
+  int64_t start_;
+};
+
+// One frame of the product's renderer: its writes timed LED by LED, and what the frame's
+// other pieces leave of its time counted as the bars' (the analysis, the bitmap, the texts).
+class TimedFrame final : public LedSink {
+ public:
+  explicit TimedFrame(LedSink& leds) : leds_(leds), start_(Begin()) {}
+  ~TimedFrame() override {
+    const int64_t all = PerformanceCounterMicroseconds() - start_;
+    ThePieces().Add(Piece::kBars, all - ThePieces().OpenTotal());
+  }
+  TimedFrame(const TimedFrame&) = delete;
+  TimedFrame& operator=(const TimedFrame&) = delete;
+  int32_t Count() const override { return leds_.Count(); }
+  void SetHslColor(int32_t position, uint32_t hsl) override {
+    PieceTimer timer(Piece::kWrites);
+    leds_.SetHslColor(position, hsl);
+  }
+
+ private:
+  static int64_t Begin() {
+    ThePieces().BeginFrame();
+    return PerformanceCounterMicroseconds();
+  }
+  LedSink& leds_;
+  int64_t start_;
+};
+
+}  // namespace quarn
+
+// Marks a piece of the product's frame in the benchmark build; nothing in the product.
+#ifdef QUARN_FRAME_PIECES
+#define QUARN_PIECE(piece) ::quarn::PieceTimer pieceTimer(::quarn::Piece::piece)
+#else
+#define QUARN_PIECE(piece)
+#endif
