@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 
 #include "host/screenshot.h"
@@ -60,6 +61,30 @@ TEST(HostRun, PlayerCallPatternOnAVisThread) {
   EXPECT_EQ(png.At(x, top + 149), 0x9B00FEu);  // hsl(196, 255, 127): red 155, blue 254
   EXPECT_EQ(png.At(x, top + 150 - 127), 0x9B00FEu);
   EXPECT_EQ(png.At(x, top + 150 - 128), 0u);
+}
+
+// A frame costs its Render and the messages it left, taken a turn later: the plain plug-in
+// leaves its picture's paint to WM_PAINT, the product paints in Render and leaves nothing.
+TEST(HostRun, AFramesCostHoldsTheMessagesItLeft) {
+  for (const char* dll : {"plain_vis.dll", "WinAmpQuarnPlugin.dll"}) {
+    SCOPED_TRACE(dll);
+    RunSettings s;
+    s.pluginPath = BinDir() + dll;
+    s.maxFrames = 20;
+    const RunReport r = RunVisualization(s, Constant(200));
+    ASSERT_EQ(r.frames, 20) << r.error;
+    // The first frame waits for discovery; the last one's messages may never be taken.
+    EXPECT_EQ(r.frameCosts.Costs().Count(), 18);
+    EXPECT_EQ(r.frameCosts.CostsTextKept().Count() + r.frameCosts.CostsTextChanged().Count(), 18);
+    const std::map<std::string, int64_t> messages = r.frameCosts.MeanMessageUs();
+    if (std::string(dll) == "plain_vis.dll") {
+      ASSERT_EQ(messages.count("PlainDisplay WM_PAINT"), 1u) << r.frameCosts.MessagesText();
+      EXPECT_GT(messages.at("PlainDisplay WM_PAINT"), 0);
+      EXPECT_GE(r.frameCosts.MeanUs(), messages.at("PlainDisplay WM_PAINT"));
+    } else {
+      EXPECT_TRUE(messages.empty()) << r.frameCosts.MessagesText();
+    }
+  }
 }
 
 TEST(HostRun, NotAPluginIsReportedWithoutInit) {
