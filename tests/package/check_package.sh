@@ -12,7 +12,7 @@ said=$("$root/scripts/package" --out "$out") || fail "scripts/package failed: $s
 # It says what it does, phase by phase, and builds what the release ships and nothing else.
 grep -q '^package: building what the release ships' <<<"$said" || fail "no phase lines: $said"
 extra=$(ninja -C "$root/build/release" -t targets all | sed 's/:.*//' |
-  grep -E '_tests|gtest|gmock|quarnhost|ledtimeline|ledplot|qapi_partial|installer_earlier|plain_vis|bench' || true)
+  grep -E '_tests|gtest|gmock|quarnhost|ledtimeline|ledplot|qapi_partial|installer_earlier|plain_vis|-pieces|bench' || true)
 [ -z "$extra" ] || fail "the release's build makes what it does not ship: $extra"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/release/CMakeCache.txt")
 zip="$out/quarnwick-vis-$version.zip"
