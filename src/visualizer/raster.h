@@ -11,10 +11,9 @@ namespace quarn {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-// A screen colour in the byte order of pictures and 32-bit DIBs: 0x00RRGGBB.
-constexpr uint32_t ScreenColourToRgb(uint32_t c) {
-  return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
+// A screen colour in the byte order of pictures and 32-bit DIBs: 0x00RRGGBB. One byte swap and
+// one shift: the window converts its whole bitmap with it every frame.
+constexpr uint32_t ScreenColourToRgb(uint32_t c) { return __builtin_bswap32(c) >> 8; }
 // And back: the same swap of red and blue.
 constexpr uint32_t RgbToScreenColour(uint32_t rgb) { return ScreenColourToRgb(rgb); }
 

@@ -25,6 +25,19 @@ class CanvasTest : public testing::Test {
   Canvas canvas;
 };
 
+// Red and blue change places, green stays, and whatever is above the colour is dropped.
+TEST(ScreenColour, InTheByteOrderOfADibAndBack) {
+  struct {
+    uint32_t screen, rgb;
+  } cases[] = {{0x0000FF, 0xFF0000}, {0x00FF00, 0x00FF00},   {0xFF0000, 0x0000FF},
+               {0xFE009B, 0x9B00FE}, {0x12345678, 0x785634}, {0xFFFFFFFF, 0xFFFFFF}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScreenColourToRgb(c.screen), c.rgb) << std::hex << c.screen;
+    EXPECT_EQ(RgbToScreenColour(c.rgb), c.screen & 0xFFFFFF) << std::hex << c.rgb;
+  }
+  static_assert(ScreenColourToRgb(0x0000FF) == 0xFF0000, "usable where a constant is needed");
+}
+
 TEST_F(CanvasTest, FillsHalfOpenAreaWhateverTheCornerOrder) {
   canvas.SetBrushColor(0x123456);
   canvas.Rectangle(6, 8, 2, 5);  // rows 5..7, columns 2..5
