@@ -27,6 +27,7 @@
 #include "win32/form_layout.h"
 #include "win32/frame_pieces.h"
 #include "win32/qapi_loader.h"
+#include "win32/top_down_bitmap.h"
 
 namespace {
 
@@ -56,24 +57,13 @@ bool AsOurs(const char* piece) {
 
 int64_t NowMs() { return g_qapiLoaded ? g_qapi.GetTickCount() : GetTickCount(); }
 
-BITMAPINFO TopDown() {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
 LRESULT CALLBACK DisplayProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_ERASEBKGND) return 1;
   if (msg == WM_PAINT) {
     quarn::PieceTimer timer(quarn::Piece::kDisplayPaint);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    const BITMAPINFO info = TopDown();
+    const BITMAPINFO info = quarn::TopDownBitmapInfo(kWidth, kHeight);
     SetDIBitsToDevice(dc, 0, 0, kWidth, kHeight, 0, 0, 0, kHeight, g_pixels.data(), &info,
                       DIB_RGB_COLORS);
     EndPaint(hwnd, &ps);
@@ -95,7 +85,7 @@ void FindLeds() {
     return;
   for (int32_t i = 0; i < needed / 4 && i < static_cast<int32_t>(functions.size()); ++i) {
     int32_t device = 0;
-    char id[21] = "", root[21] = "", path[512] = "";
+    char id[quarn::kFunctionIdAreaSize] = "", root[quarn::kRootDeviceAreaSize] = "", path[512] = "";
     int32_t pathSize = 0;
     if (g_qapi.GetFunctionInfo(functions[static_cast<size_t>(i)], &device, nullptr, id, nullptr,
                                nullptr, err) < 0 ||
@@ -107,10 +97,11 @@ void FindLeds() {
 
 // One request, read to its end (or for at most a second) and closed.
 void Write(const Led& led, uint32_t hsl) {
-  char text[160];
+  char text[640];  // room for the longest path a device gives (below 512) and the rest
   const int n =
       std::snprintf(text, sizeof text, "GET %sapi/%s/hslColor?hslColor=0x%06X HTTP/1.1\r\n\r\n",
                     led.subPath.c_str(), led.functionId.c_str(), static_cast<unsigned>(hsl));
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return;
   char err[quarn::kErrorAreaSize] = "";
   QRequestHandle request;
   if (g_qapi.RequestOpen(&request, led.root.c_str(), err) < 0) return;
