@@ -92,17 +92,10 @@ class PieceTimer {
   int64_t start_;
 };
 
-// One frame of the product's renderer: its writes timed LED by LED, and what the frame's
-// other pieces leave of its time counted as the bars' (the analysis, the bitmap, the texts).
-class TimedFrame final : public LedSink {
+// The product's LED list with each write timed.
+class TimedLeds final : public LedSink {
  public:
-  explicit TimedFrame(LedSink& leds) : leds_(leds), start_(Begin()) {}
-  ~TimedFrame() override {
-    const int64_t all = PerformanceCounterMicroseconds() - start_;
-    ThePieces().Add(Piece::kBars, all - ThePieces().OpenTotal());
-  }
-  TimedFrame(const TimedFrame&) = delete;
-  TimedFrame& operator=(const TimedFrame&) = delete;
+  explicit TimedLeds(LedSink& leds) : leds_(leds) {}
   int32_t Count() const override { return leds_.Count(); }
   void SetHslColor(int32_t position, uint32_t hsl) override {
     PieceTimer timer(Piece::kWrites);
@@ -110,12 +103,7 @@ class TimedFrame final : public LedSink {
   }
 
  private:
-  static int64_t Begin() {
-    ThePieces().BeginFrame();
-    return PerformanceCounterMicroseconds();
-  }
   LedSink& leds_;
-  int64_t start_;
 };
 
 }  // namespace quarn

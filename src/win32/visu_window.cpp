@@ -82,7 +82,10 @@ void TVisuWindow::CreateControls(HWND form) {
 
 void TVisuWindow::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
 #ifdef QUARN_FRAME_PIECES
-  TimedFrame timed(leds);
+  // What the frame's other pieces leave of its time is the bars': analysis, bitmap, texts.
+  ThePieces().BeginFrame();
+  PieceTimer bars(Piece::kBars);
+  TimedLeds timed(leds);
   visualizer_.DrawFrame(spectrum, timed, firstFrame);
 #else
   visualizer_.DrawFrame(spectrum, leds, firstFrame);
