@@ -3,6 +3,14 @@
 ; optionally adds the stand-in device library and makes the plug-in the player's
 ; visualization, and registers an uninstaller that removes only what it put there.
 ;
+; The rule, for the installer and the uninstaller alike: a file is replaced or removed only
+; when it is the one this release put there. The plug-in and the uninstaller have names of
+; their own; the stand-in (qapi.dll) and its settings file have names the maker's library and
+; the user share, so for them "the one put there" is decided by content: the entry keeps the
+; SHA-256 of what was installed, and a file whose bytes differ now is the user's and stays.
+; Each install of one player has one entry, found by the player's folder; its uninstaller
+; acts on the entry that names its own folder and on no other.
+;
 ; makensis -DVERSION=x.y.z -DPLUGIN=WinAmpQuarnPlugin.dll -DSTANDIN=qapi.dll
 ;          -DSTANDIN_SETTINGS=qapi-standin.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
 ;          quarnwick.nsi
@@ -10,11 +18,12 @@
 ; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/CURRENTUSER] [/D=player folder]
 ; Exit codes: 0 done, 1 cancelled, 2 no player (winamp.exe) in the folder, 3 the player is
 ; running, 4 the visualization folder cannot be written; the uninstaller's: 0 done, 1
-; cancelled, 2 nothing of the plug-in is installed, 3 the player is running.
+; cancelled, 2 nothing of the plug-in is installed, 3 the player is running. The uninstaller
+; runs a copy of itself and returns 0 at once, unless it is run in place with _?=FOLDER.
 
 Unicode true
-!ifndef VERSION | PLUGIN | STANDIN | LICENSE | OUTFILE
-  !error "give -DVERSION, -DPLUGIN, -DSTANDIN, -DLICENSE and -DOUTFILE (see the head of this file)"
+!ifndef VERSION | PLUGIN | STANDIN | STANDIN_SETTINGS | LICENSE | OUTFILE
+  !error "give -DVERSION, -DPLUGIN, -DSTANDIN, -DSTANDIN_SETTINGS, -DLICENSE and -DOUTFILE (see the head of this file)"
 !endif
 
 !include "MUI2.nsh"
@@ -27,8 +36,10 @@ Unicode true
 !define PUBLISHER "Quarnwick"
 !define PLUGIN_FILE "vis_quarnwick.dll"
 !define UNINSTALLER "uninstall-quarnwick-vis.exe"
-!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuarnwickVis"
-!define PLAYER_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp"
+!define UNINST_ROOT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+; One entry an install: this name, or this name and "-2", "-3"... for the next players.
+!define ENTRY "QuarnwickVis"
+!define PLAYER_KEY "${UNINST_ROOT}\Winamp"
 !define PLAYER_CLASS "Winamp v1.x"
 !define EXIT_NO_PLAYER 2
 !define EXIT_PLAYER_RUNNING 3
@@ -56,32 +67,184 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 
 Var VisDir   ; where the plug-in goes
 Var IniFile  ; the player's winamp.ini
+Var Context  ; HKLM or HKCU: where this install's entry is (SHCTX)
+Var Entry    ; the key of this install's entry, below UNINST_ROOT
+Var StartNote          ; the finish page: how the visualization starts
 Var DeviceLibraryNote  ; the finish page's last paragraph: with the stand-in or without it
 
+; Cancel, Escape among its ways, asks first.
+!define MUI_ABORTWARNING
+!define MUI_ABORTWARNING_TEXT "Nothing is installed yet. Do you want to quit the installer?"
+!define MUI_UNABORTWARNING
+!define MUI_UNABORTWARNING_TEXT "Nothing is removed yet. Do you want to quit the uninstaller?"
+
 !define MUI_WELCOMEPAGE_TITLE "${PRODUCT} ${VERSION}"
-!define MUI_WELCOMEPAGE_TEXT "This installs the Quarnwick visualization plug-in for the player. Every frame it draws the music's spectrum as coloured bars and sends each bar's colour to the colour LEDs of Quarn-Color modules.$\r$\n$\r$\nThe plug-in drives the modules through the maker's device library, qapi.dll. It comes with the modules' own software and is not part of this installer. The plug-in looks for it in the player's visualization folder, where the plug-in goes, then on Windows' search path. To try the plug-in without modules, choose the stand-in on the next pages.$\r$\n$\r$\nClick Next to continue."
+!define MUI_WELCOMEPAGE_TEXT "This installs the Quarnwick visualization plug-in for Winamp. Every frame it draws the music's spectrum as coloured bars and sends each bar's colour to the colour LEDs of Quarn-Color modules.$\r$\n$\r$\nThe plug-in drives the modules through the maker's device library, qapi.dll. It comes with the modules' own software and is not part of this installer. The plug-in looks for it in Winamp's visualization folder, where the plug-in goes, then on Windows' search path. To try the plug-in without modules, tick $\"Stand-in device library$\" on the Components page.$\r$\n$\r$\nClick Next to continue."
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_COMPONENTS
-; One message: the header and the text both ask for the player's folder, not an install folder.
-!define MUI_PAGE_HEADER_TEXT "The player's folder"
-!define MUI_PAGE_HEADER_SUBTEXT "Choose the player's folder: the one that holds winamp.exe."
-!define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the player's folder: the one that holds winamp.exe. The plug-in goes into its visualization folder."
+; The player's folder, not an install folder: the plug-in goes into the player's.
+!define MUI_PAGE_HEADER_TEXT "Winamp's folder"
+!define MUI_PAGE_HEADER_SUBTEXT "Where Winamp is, so that the plug-in goes where Winamp finds it."
+!define MUI_DIRECTORYPAGE_TEXT_TOP "Choose the folder that holds winamp.exe. The plug-in goes into its visualization folder: Plugins, or the VisDir that Winamp's winamp.ini names."
+!define MUI_DIRECTORYPAGE_TEXT_DESTINATION "Winamp is in this folder"
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 ; The details stay on the progress page until the user goes on, so what was done can be read.
 !define MUI_FINISHPAGE_NOAUTOCLOSE
 !define MUI_FINISHPAGE_TITLE "The plug-in is installed"
-!define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\nTo use it, start the player, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it.$\r$\n$\r$\n$DeviceLibraryNote"
+!define MUI_FINISHPAGE_TEXT "It is in $VisDir.$\r$\n$\r$\n$StartNote$\r$\n$\r$\n$DeviceLibraryNote"
 !insertmacro MUI_PAGE_FINISH
-!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Quarnwick plug-in and what its installer put beside it. The maker's qapi.dll and the player's other plug-ins stay where they are."
+!define MUI_UNCONFIRMPAGE_TEXT_TOP "This removes the Quarnwick plug-in from $INSTDIR and what its installer put beside it. The maker's qapi.dll, a stand-in or settings file that was changed since, and Winamp's other plug-ins stay where they are."
 !insertmacro MUI_UNPAGE_CONFIRM
+; The details stay too: what was removed and what was kept.
+!define MUI_UNFINISHPAGE_NOAUTOCLOSE
 !insertmacro MUI_UNPAGE_INSTFILES
 !define MUI_FINISHPAGE_TITLE "The plug-in is removed"
-!define MUI_FINISHPAGE_TEXT "The Quarnwick plug-in is removed. If its installer had made it the player's visualization, the player's earlier choice is back."
+!define MUI_FINISHPAGE_TEXT "The Quarnwick plug-in is removed. If its installer had made it Winamp's visualization, Winamp's earlier choice is back."
 !insertmacro MUI_UNPAGE_FINISH
 !insertmacro MUI_LANGUAGE "English"
+
+; ---- Shared by the installer and the uninstaller --------------------------------------------
+
+; Each function is needed under both names: NSIS keeps the uninstaller's apart.
+!macro SharedFunctions un
+  ; In: the path on the stack. Out: its SHA-256 in lower-case hex on the stack, or "" when it
+  ; cannot be read. Through Windows' own CryptoAPI.
+  Function ${un}FileSha256
+    Exch $0
+    Push $1
+    Push $2
+    Push $3
+    Push $4
+    Push $5
+    Push $6
+    Push $7
+    ; GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING
+    System::Call 'kernel32::CreateFileW(w r0, i 0x80000000, i 1, p 0, i 3, i 0, p 0) p.r1'
+    StrCpy $0 ""
+    ${If} $1 P<> -1
+      ; PROV_RSA_AES, CRYPT_VERIFYCONTEXT; CALG_SHA_256
+      System::Call 'advapi32::CryptAcquireContextW(*p .r2, p 0, p 0, i 24, i 0xF0000000) i.r3'
+      ${If} $3 <> 0
+        System::Call 'advapi32::CryptCreateHash(p r2, i 0x800C, p 0, i 0, *p .r4) i.r3'
+        ${If} $3 <> 0
+          System::Alloc 65536
+          Pop $5
+          ${Do}
+            System::Call 'kernel32::ReadFile(p r1, p r5, i 65536, *i .r6, p 0) i.r3'
+            ${If} $3 = 0
+            ${OrIf} $6 = 0
+              ${ExitDo}
+            ${EndIf}
+            System::Call 'advapi32::CryptHashData(p r4, p r5, i r6, i 0) i.r3'
+            ${IfThen} $3 = 0 ${|} ${ExitDo} ${|}
+          ${Loop}
+          ; HP_HASHVAL; a failed read or hash leaves no digest rather than a wrong one.
+          ${If} $3 <> 0
+            System::Call 'advapi32::CryptGetHashParam(p r4, i 2, p r5, *i 32, i 0) i.r3'
+          ${EndIf}
+          ${If} $3 <> 0
+            ${For} $6 0 31
+              IntOp $7 $5 + $6
+              System::Call '*$7(&i1 .r7)'
+              IntOp $7 $7 & 0xFF
+              IntFmt $7 "%02x" $7
+              StrCpy $0 "$0$7"
+            ${Next}
+          ${EndIf}
+          System::Free $5
+          System::Call 'advapi32::CryptDestroyHash(p r4)'
+        ${EndIf}
+        System::Call 'advapi32::CryptReleaseContext(p r2, i 0)'
+      ${EndIf}
+      System::Call 'kernel32::CloseHandle(p r1)'
+    ${EndIf}
+    Pop $7
+    Pop $6
+    Pop $5
+    Pop $4
+    Pop $3
+    Pop $2
+    Pop $1
+    Exch $0
+  FunctionEnd
+
+  ; In: $R0 HKLM or HKCU, $R1 a value's name, $R2 what it must be. Out: $R3 the key of the
+  ; first of this installer's entries there whose value is that, "" when none.
+  Function ${un}FindEntryIn
+    StrCpy $R3 ""
+    StrCpy $R4 0
+    ${Do}
+      ${If} $R0 == "HKLM"
+        EnumRegKey $R5 HKLM "${UNINST_ROOT}" $R4
+      ${Else}
+        EnumRegKey $R5 HKCU "${UNINST_ROOT}" $R4
+      ${EndIf}
+      ${IfThen} $R5 == "" ${|} ${ExitDo} ${|}
+      IntOp $R4 $R4 + 1
+      StrLen $R6 "${ENTRY}"
+      StrCpy $R7 $R5 $R6
+      StrCpy $R8 $R5 1 $R6
+      ${IfThen} $R7 != "${ENTRY}" ${|} ${Continue} ${|}
+      ${If} $R8 == ""
+      ${OrIf} $R8 == "-"
+        ${If} $R0 == "HKLM"
+          ReadRegStr $R7 HKLM "${UNINST_ROOT}\$R5" $R1
+        ${Else}
+          ReadRegStr $R7 HKCU "${UNINST_ROOT}\$R5" $R1
+        ${EndIf}
+        ${If} $R7 != ""
+        ${AndIf} $R7 == $R2
+          StrCpy $R3 $R5
+          ${ExitDo}
+        ${EndIf}
+      ${EndIf}
+    ${Loop}
+  FunctionEnd
+
+  ; Removes a file this entry noted in $R0 (StandInFile, StandInSettings) if its bytes are still
+  ; those the entry keeps the digest of ($R0 with Sha256); else says it is kept. The note goes.
+  ; $R1 names what it is for the details.
+  Function ${un}RemoveIfOurs
+    ReadRegStr $R2 SHCTX "${UNINST_ROOT}\$Entry" $R0
+    ReadRegStr $R3 SHCTX "${UNINST_ROOT}\$Entry" "$R0Sha256"
+    ${If} $R2 != ""
+    ${AndIf} ${FileExists} $R2
+      Push $R2
+      Call ${un}FileSha256
+      Pop $R4
+      ${If} $R3 != ""
+      ${AndIf} $R4 == $R3
+        Delete $R2
+      ${Else}
+        ${GetFileName} $R2 $R4
+        DetailPrint "$R4 is not the $R1 this installer put there; it is kept."
+      ${EndIf}
+    ${EndIf}
+    DeleteRegValue SHCTX "${UNINST_ROOT}\$Entry" $R0
+    DeleteRegValue SHCTX "${UNINST_ROOT}\$Entry" "$R0Sha256"
+  FunctionEnd
+
+  ; Nothing is changed while the player runs: it holds its plug-ins open and rewrites its ini
+  ; when it closes.
+  Function ${un}WaitForPlayerClosed
+    ${Do}
+      FindWindow $0 "${PLAYER_CLASS}"
+      ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+      ${If} ${Silent}
+        SetErrorLevel ${EXIT_PLAYER_RUNNING}
+        Quit
+      ${EndIf}
+      MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL "Winamp is running. Close it, then choose Retry." IDRETRY +3
+      SetErrorLevel 1
+      Quit
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro SharedFunctions ""
+!insertmacro SharedFunctions "un."
 
 ; ---- Where the player is ------------------------------------------------------------------
 
@@ -117,7 +280,8 @@ FunctionEnd
 
 ; The player's ini (beside it, or where its paths.ini points with inidir, where {26} stands
 ; for the user's application data), and its visualization folder: VisDir when set and
-; existing, else Plugins.
+; existing, else Plugins. The folder is kept in its full form, without a closing backslash,
+; so that an uninstaller can find its entry by the folder it runs from.
 Function FindVisDir
   StrCpy $IniFile "$INSTDIR\winamp.ini"
   ReadINIStr $0 "$INSTDIR\paths.ini" "Winamp" "inidir"
@@ -140,9 +304,15 @@ Function FindVisDir
     ${If} ${FileExists} "$0\*.*"
       StrCpy $VisDir $0
     ${Else}
-      DetailPrint "The player's VisDir, $0, does not exist: the plug-in goes into $VisDir."
+      DetailPrint "Winamp's VisDir, $0, does not exist: the plug-in goes into $VisDir."
     ${EndIf}
   ${EndIf}
+  GetFullPathName $VisDir $VisDir
+  ${Do}
+    StrCpy $0 $VisDir 1 -1
+    ${IfThen} $0 != "\" ${|} ${ExitDo} ${|}
+    StrCpy $VisDir $VisDir -1
+  ${Loop}
 FunctionEnd
 
 ; Before anything is written: the visualization folder must exist or be made, and take a file.
@@ -173,86 +343,178 @@ Function UseInstallContext
   ${GetOptions} $R9 "/CURRENTUSER" $R9
   ${IfNot} ${Errors}
     SetShellVarContext current
+    StrCpy $Context "HKCU"
     Return
   ${EndIf}
   UserInfo::GetAccountType
   Pop $R9
   ${If} $R9 == "Admin"
     SetShellVarContext all
+    StrCpy $Context "HKLM"
   ${Else}
     SetShellVarContext current
+    StrCpy $Context "HKCU"
   ${EndIf}
 FunctionEnd
 
 Function DirectoryLeave
   ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
-    MessageBox MB_ICONSTOP|MB_OK "$INSTDIR does not hold the player (winamp.exe).$\n$\nChoose the player's folder: the one that holds winamp.exe."
+    MessageBox MB_ICONSTOP|MB_OK "$INSTDIR does not hold Winamp (winamp.exe).$\n$\nChoose the folder that holds winamp.exe."
     Abort
   ${EndIf}
 FunctionEnd
 
-; Nothing is changed while the player runs: it holds its plug-ins open and rewrites its ini
-; when it closes. The installer and the uninstaller each need a function of their own.
-!macro WaitForPlayerClosed
-  ${Do}
-    FindWindow $0 "${PLAYER_CLASS}"
-    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
-    ${If} ${Silent}
-      SetErrorLevel ${EXIT_PLAYER_RUNNING}
-      Quit
+; ---- This player's entry ------------------------------------------------------------------
+
+!define ENTRY_VALUES "InstallLocation PluginFile StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 IniFile WroteIni PreviousVisPlugin PreviousVisNum"
+
+; $Entry: this player's entry in the install's context. An earlier install of this player in
+; the other context (for everyone, then for this user alone, or back) becomes this one: its
+; notes are carried over and its key goes, so that one entry describes the player's files.
+Function FindOwnEntry
+  StrCpy $R1 "PlayerFolder"
+  StrCpy $R2 $INSTDIR
+  StrCpy $R0 $Context
+  Call FindEntryIn
+  StrCpy $Entry $R3
+  ${If} $Entry == ""
+    ; The first free name.
+    StrCpy $R4 1
+    ${Do}
+      StrCpy $Entry "${ENTRY}"
+      ${IfThen} $R4 > 1 ${|} StrCpy $Entry "${ENTRY}-$R4" ${|}
+      ClearErrors
+      EnumRegValue $R5 SHCTX "${UNINST_ROOT}\$Entry" 0
+      ${If} ${Errors}
+      ${OrIf} $R5 == ""
+        EnumRegKey $R5 SHCTX "${UNINST_ROOT}\$Entry" 0
+        ${IfThen} $R5 == "" ${|} ${ExitDo} ${|}
+      ${EndIf}
+      IntOp $R4 $R4 + 1
+    ${Loop}
+    ${If} $Context == "HKLM"
+      StrCpy $R0 "HKCU"
+    ${Else}
+      StrCpy $R0 "HKLM"
     ${EndIf}
-    MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL "The player is running. Close it, then choose Retry." IDRETRY +3
-    SetErrorLevel 1
-    Quit
-  ${Loop}
-!macroend
-Function WaitForPlayerClosed
-  !insertmacro WaitForPlayerClosed
+    Call FindEntryIn
+    ${If} $R3 != ""
+      ${WordFind} "${ENTRY_VALUES}" " " "#" $R6
+      ${For} $R7 1 $R6
+        ${WordFind} "${ENTRY_VALUES}" " " "+$R7" $R8
+        ${If} $R0 == "HKLM"
+          ReadRegStr $R9 HKLM "${UNINST_ROOT}\$R3" $R8
+        ${Else}
+          ReadRegStr $R9 HKCU "${UNINST_ROOT}\$R3" $R8
+        ${EndIf}
+        ${IfThen} $R9 != "" ${|} WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" $R8 $R9 ${|}
+      ${Next}
+      ${If} $R0 == "HKLM"
+        DeleteRegKey HKLM "${UNINST_ROOT}\$R3"
+      ${Else}
+        DeleteRegKey HKCU "${UNINST_ROOT}\$R3"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
 FunctionEnd
-Function un.WaitForPlayerClosed
-  !insertmacro WaitForPlayerClosed
+
+; The player's visualization folder moved since the last install (VisDir set or changed): the
+; earlier folder's files of ours go, by the rule, so that nothing is left without an entry.
+Function MoveEarlierInstall
+  ReadRegStr $5 SHCTX "${UNINST_ROOT}\$Entry" "InstallLocation"
+  ${If} $5 == ""
+  ${OrIf} $5 == $VisDir
+    Return
+  ${EndIf}
+  DetailPrint "Winamp's visualization folder is now $VisDir: the plug-in's earlier copy in $5 is removed."
+  ReadRegStr $6 SHCTX "${UNINST_ROOT}\$Entry" "PluginFile"
+  ${If} $6 != ""
+    Delete $6
+  ${EndIf}
+  StrCpy $R0 "StandInFile"
+  StrCpy $R1 "stand-in"
+  Call RemoveIfOurs
+  StrCpy $R0 "StandInSettings"
+  StrCpy $R1 "stand-in's settings file"
+  Call RemoveIfOurs
+  Delete "$5\${UNINSTALLER}"
+FunctionEnd
+
+; Puts the file $R0 (a name in the visualization folder) of ours in place, noted in the entry as
+; $R1 with its digest, unless a file is there that is not the one this installer put there.
+; $R2 names it for the details. Out: $R3 "put" or "kept". The caller extracts it when put.
+Function MayPut
+  StrCpy $R3 "put"
+  ${If} ${FileExists} "$VisDir\$R0"
+    ReadRegStr $R4 SHCTX "${UNINST_ROOT}\$Entry" $R1
+    ReadRegStr $R5 SHCTX "${UNINST_ROOT}\$Entry" "$R1Sha256"
+    Push "$VisDir\$R0"
+    Call FileSha256
+    Pop $R6
+    ${If} $R4 != "$VisDir\$R0"
+    ${OrIf} $R5 == ""
+    ${OrIf} $R6 != $R5
+      StrCpy $R3 "kept"
+      DetailPrint "$R0 is not the $R2 this installer put there; it is kept."
+    ${EndIf}
+  ${EndIf}
+FunctionEnd
+; Notes the file $R0, as $R1, with its digest, once put.
+Function NotePut
+  Push "$VisDir\$R0"
+  Call FileSha256
+  Pop $R6
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" $R1 "$VisDir\$R0"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "$R1Sha256" $R6
 FunctionEnd
 
 ; ---- What is installed --------------------------------------------------------------------
 
 Section "!Quarnwick plug-in" SecPlugin
   SectionIn RO
+  StrCpy $StartNote "To use it, start Winamp, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it."
   StrCpy $DeviceLibraryNote "If it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
   Call WaitForPlayerClosed
   Call FindVisDir
   Call EnsureWritable
+  Call FindOwnEntry
+  Call MoveEarlierInstall
   SetOutPath $VisDir
   File "/oname=${PLUGIN_FILE}" "${PLUGIN}"
   WriteUninstaller "$VisDir\${UNINSTALLER}"
-  WriteRegStr SHCTX "${UNINST_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in)"
-  WriteRegStr SHCTX "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr SHCTX "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr SHCTX "${UNINST_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}"'
-  WriteRegStr SHCTX "${UNINST_KEY}" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
-  WriteRegStr SHCTX "${UNINST_KEY}" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
-  WriteRegStr SHCTX "${UNINST_KEY}" "InstallLocation" "$VisDir"
-  WriteRegDWORD SHCTX "${UNINST_KEY}" "NoModify" 1
-  WriteRegDWORD SHCTX "${UNINST_KEY}" "NoRepair" 1
-  ; What the uninstaller may remove, and nothing else.
-  WriteRegStr SHCTX "${UNINST_KEY}" "PluginFile" "$VisDir\${PLUGIN_FILE}"
-  WriteRegStr SHCTX "${UNINST_KEY}" "IniFile" "$IniFile"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayName" "${PRODUCT} (visualization plug-in)"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "UninstallString" '"$VisDir\${UNINSTALLER}"'
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "InstallLocation" "$VisDir"
+  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "NoModify" 1
+  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "NoRepair" 1
+  ; Which player this install is of; what the uninstaller may remove, and nothing else.
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PlayerFolder" "$INSTDIR"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PluginFile" "$VisDir\${PLUGIN_FILE}"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "IniFile" "$IniFile"
 SectionEnd
 
 Section /o "Stand-in device library" SecStandIn
-  ; Never over a device library that is there already, unless an earlier version of this
-  ; installer put it there.
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "StandInFile"
-  ${If} ${FileExists} "$VisDir\qapi.dll"
-  ${AndIf} $0 != "$VisDir\qapi.dll"
-    DetailPrint "$VisDir\qapi.dll is there already; it is kept."
-  ${Else}
+  ; Never over a device library that is not the stand-in this installer put there.
+  StrCpy $R0 "qapi.dll"
+  StrCpy $R1 "StandInFile"
+  StrCpy $R2 "stand-in"
+  Call MayPut
+  ${If} $R3 == "put"
     SetOutPath $VisDir
     File "/oname=qapi.dll" "${STANDIN}"
-    !ifdef STANDIN_SETTINGS
+    Call NotePut
+    StrCpy $R0 "qapi-standin.txt"
+    StrCpy $R1 "StandInSettings"
+    StrCpy $R2 "stand-in's settings file"
+    Call MayPut
+    ${If} $R3 == "put"
       File "/oname=qapi-standin.txt" "${STANDIN_SETTINGS}"
-      WriteRegStr SHCTX "${UNINST_KEY}" "StandInSettings" "$VisDir\qapi-standin.txt"
-    !endif
-    WriteRegStr SHCTX "${UNINST_KEY}" "StandInFile" "$VisDir\qapi.dll"
+      Call NotePut
+    ${EndIf}
     StrCpy $DeviceLibraryNote "The stand-in device library is there too: the plug-in shows simulated modules, and the stand-in shows them in a window of their own. When your Quarn-Color modules come, copy the maker's qapi.dll from their software into that folder, over the stand-in's."
   ${EndIf}
 SectionEnd
@@ -261,12 +523,17 @@ Section /o "Default visualization" SecDefault
   ReadINIStr $0 $IniFile "Winamp" "visplugin_name"
   ReadINIStr $1 $IniFile "Winamp" "visplugin_num"
   ${If} $0 != "${PLUGIN_FILE}"
-    WriteRegStr SHCTX "${UNINST_KEY}" "PreviousVisPlugin" $0
-    WriteRegStr SHCTX "${UNINST_KEY}" "PreviousVisNum" $1
+    WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisPlugin" $0
+    WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisNum" $1
   ${EndIf}
   WriteINIStr $IniFile "Winamp" "visplugin_name" "${PLUGIN_FILE}"
   WriteINIStr $IniFile "Winamp" "visplugin_num" "0"
-  WriteRegStr SHCTX "${UNINST_KEY}" "WroteIni" "1"
+  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "WroteIni" "1"
+  ${If} $0 == ""
+    StrCpy $0 "none"
+  ${EndIf}
+  DetailPrint "Winamp's visualization is now this plug-in: $IniFile says visplugin_name=${PLUGIN_FILE} and visplugin_num=0 (before: $0)."
+  StrCpy $StartNote "Winamp now starts it whenever you start visualization: it is Winamp's visualization. To choose another, open Preferences, Plug-ins, Visualization."
 SectionEnd
 
 ; The size Add/Remove Programs shows: the files this install put there, in KB.
@@ -279,7 +546,7 @@ Function .onInstSuccess
       ${Case} 1
         StrCpy $3 "$VisDir\${UNINSTALLER}"
       ${Case} 2
-        ReadRegStr $3 SHCTX "${UNINST_KEY}" "StandInFile"
+        ReadRegStr $3 SHCTX "${UNINST_ROOT}\$Entry" "StandInFile"
     ${EndSelect}
     ${If} $3 != ""
       ClearErrors
@@ -293,13 +560,13 @@ Function .onInstSuccess
   ${Next}
   IntOp $1 $1 + 1023
   IntOp $1 $1 / 1024
-  WriteRegDWORD SHCTX "${UNINST_KEY}" "EstimatedSize" $1
+  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "EstimatedSize" $1
 FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "The plug-in itself, in the player's visualization folder."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecStandIn} "Simulated modules, to try the plug-in without Quarn-Color hardware. Put in place only where no qapi.dll is yet, so the maker's library is never replaced."
-  !insertmacro MUI_DESCRIPTION_TEXT ${SecDefault} "Makes the player start this visualization when visualization is started."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecPlugin} "The plug-in itself, in Winamp's visualization folder."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecStandIn} "Simulated modules, to try the plug-in without Quarn-Color hardware. Put in place only where no qapi.dll is yet, or over the stand-in this installer put there, so the maker's library is never replaced."
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecDefault} "Makes Winamp start this visualization when visualization is started."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
@@ -329,56 +596,87 @@ FunctionEnd
 
 ; ---- The uninstaller ----------------------------------------------------------------------
 
+; Its entry is the one that names the folder it runs from ($INSTDIR, also when run in place
+; with _?=), the machine's or the user's; another player's install is not its to touch.
 Function un.onInit
-  ; The entry is the machine's or the user's, as the install was.
-  SetShellVarContext all
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
-  ${If} $0 == ""
-    SetShellVarContext current
-    ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
-  ${EndIf}
+  ${Do}
+    StrCpy $R2 $INSTDIR 1 -1
+    ${IfThen} $R2 != "\" ${|} ${ExitDo} ${|}
+    StrCpy $INSTDIR $INSTDIR -1
+  ${Loop}
+  StrCpy $Entry ""
+  ${ForEach} $R9 0 3 + 1
+    ${If} $R9 < 2
+      StrCpy $R0 "HKLM"
+    ${Else}
+      StrCpy $R0 "HKCU"
+    ${EndIf}
+    IntOp $R8 $R9 % 2
+    ${If} $R8 == 0
+      StrCpy $R1 "InstallLocation"
+      StrCpy $R2 $INSTDIR
+    ${Else}
+      StrCpy $R1 "UninstallString"
+      StrCpy $R2 '"$INSTDIR\${UNINSTALLER}"'
+    ${EndIf}
+    Call un.FindEntryIn
+    ${If} $R3 != ""
+      StrCpy $Entry $R3
+      StrCpy $Context $R0
+      ${ExitFor}
+    ${EndIf}
+  ${Next}
   ; Run a second time (a copy, or after the entry went), there is nothing left to remove.
-  ${If} $0 == ""
+  ${If} $Entry == ""
     ${IfNot} ${Silent}
-      MessageBox MB_ICONINFORMATION|MB_OK "The Quarnwick plug-in is not installed: there is nothing to remove."
+      MessageBox MB_ICONINFORMATION|MB_OK "The Quarnwick plug-in is not installed in $INSTDIR: there is nothing to remove."
     ${EndIf}
     SetErrorLevel ${EXIT_NOT_INSTALLED}
     Quit
+  ${EndIf}
+  ${If} $Context == "HKLM"
+    SetShellVarContext all
+  ${Else}
+    SetShellVarContext current
   ${EndIf}
   Call un.WaitForPlayerClosed
 FunctionEnd
 
 Section "Uninstall"
   Call un.WaitForPlayerClosed
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "PluginFile"
+  ReadRegStr $0 SHCTX "${UNINST_ROOT}\$Entry" "PluginFile"
   ${If} $0 != ""
     Delete $0
   ${EndIf}
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "StandInFile"
-  ${If} $0 != ""
-    Delete $0
-  ${EndIf}
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "StandInSettings"
-  ${If} $0 != ""
-    Delete $0
-  ${EndIf}
+  StrCpy $R0 "StandInFile"
+  StrCpy $R1 "stand-in"
+  Call un.RemoveIfOurs
+  StrCpy $R0 "StandInSettings"
+  StrCpy $R1 "stand-in's settings file"
+  Call un.RemoveIfOurs
   ; The player's entries only if this installer wrote them and they still name this plug-in.
-  ReadRegStr $0 SHCTX "${UNINST_KEY}" "WroteIni"
-  ReadRegStr $1 SHCTX "${UNINST_KEY}" "IniFile"
+  ReadRegStr $0 SHCTX "${UNINST_ROOT}\$Entry" "WroteIni"
+  ReadRegStr $1 SHCTX "${UNINST_ROOT}\$Entry" "IniFile"
   ${If} $0 == "1"
     ReadINIStr $2 $1 "Winamp" "visplugin_name"
     ${If} $2 == "${PLUGIN_FILE}"
-      ReadRegStr $3 SHCTX "${UNINST_KEY}" "PreviousVisPlugin"
-      ReadRegStr $4 SHCTX "${UNINST_KEY}" "PreviousVisNum"
+      ReadRegStr $3 SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisPlugin"
+      ReadRegStr $4 SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisNum"
       ${If} $3 != ""
         WriteINIStr $1 "Winamp" "visplugin_name" $3
         WriteINIStr $1 "Winamp" "visplugin_num" $4
+        DetailPrint "Winamp's visualization is $3 again, as before the install ($1)."
       ${Else}
         DeleteINIStr $1 "Winamp" "visplugin_name"
         DeleteINIStr $1 "Winamp" "visplugin_num"
+        DetailPrint "Winamp has no visualization chosen again, as before the install ($1)."
       ${EndIf}
     ${EndIf}
   ${EndIf}
   Delete "$INSTDIR\${UNINSTALLER}"
-  DeleteRegKey SHCTX "${UNINST_KEY}"
+  ; Run in place (_?=), it cannot remove itself while it runs.
+  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+    DetailPrint "${UNINSTALLER} stays in $INSTDIR while it runs: delete it once it has ended."
+  ${EndIf}
+  DeleteRegKey SHCTX "${UNINST_ROOT}\$Entry"
 SectionEnd

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -21,8 +22,7 @@
 namespace quarn {
 namespace {
 
-const char kUninstallKey[] =
-    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QuarnwickVis";
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kPlayerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
 
 std::string Installer(const std::string& version) {
@@ -59,35 +59,92 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
   return out;
 }
 
-// The installer's uninstall entry, machine-wide or per user; empty when there is none.
-std::string EntryValue(const char* name) {
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+// One of the installer's uninstall entries (QuarnwickVis, QuarnwickVis-2, ...), machine-wide or
+// per user.
+struct Entry {
+  HKEY root;
+  std::string key;  // below kUninstallRoot
+  std::string Value(const char* name) const {
     char value[1024] = "";
     DWORD size = sizeof value;
-    if (RegGetValueA(root, kUninstallKey, name, RRF_RT_REG_SZ, nullptr, value, &size) ==
-        ERROR_SUCCESS) {
-      return value;
-    }
+    const std::string path = std::string(kUninstallRoot) + "\\" + key;
+    if (RegGetValueA(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+        ERROR_SUCCESS)
+      return "";
+    return value;
   }
-  return "";
+  DWORD Dword(const char* name) const {
+    DWORD value = 0, size = sizeof value;
+    const std::string path = std::string(kUninstallRoot) + "\\" + key;
+    RegGetValueA(root, path.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    return value;
+  }
+  // Every value, as text, to see that an entry was left as it was.
+  std::map<std::string, std::string> All() const {
+    std::map<std::string, std::string> all;
+    HKEY k = nullptr;
+    const std::string path = std::string(kUninstallRoot) + "\\" + key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
+    char name[256];
+    BYTE data[2048];
+    for (DWORD i = 0;; ++i) {
+      DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+      if (RegEnumValueA(k, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+        break;
+      all[name] = std::string(reinterpret_cast<char*>(data), dataSize);
+    }
+    RegCloseKey(k);
+    return all;
+  }
+};
+
+// Every entry of the installer's, the machine's first.
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(root, kUninstallRoot, 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD size = sizeof name;
+      if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      const std::string key = name;
+      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0) entries.push_back({root, key});
+    }
+    RegCloseKey(k);
+  }
+  return entries;
+}
+// The entry whose plug-in is in this folder (no closing backslash); empty when there is none.
+std::vector<Entry> EntriesOf(const std::string& visFolder) {
+  std::vector<Entry> found;
+  for (const Entry& e : Entries()) {
+    if (e.Value("InstallLocation") == visFolder) found.push_back(e);
+  }
+  return found;
+}
+// A value of the one entry there is; empty when there is none.
+std::string EntryValue(const char* name) {
+  const std::vector<Entry> entries = Entries();
+  return entries.empty() ? "" : entries.front().Value(name);
 }
 DWORD EntryDword(const char* name) {
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    DWORD value = 0, size = sizeof value;
-    if (RegGetValueA(root, kUninstallKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
-        ERROR_SUCCESS) {
-      return value;
-    }
-  }
-  return 0;
+  const std::vector<Entry> entries = Entries();
+  return entries.empty() ? 0 : entries.front().Dword(name);
 }
 bool EntryIn(HKEY root) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(root, kUninstallKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
+  for (const Entry& e : Entries()) {
+    if (e.root == root) return true;
+  }
+  return false;
 }
-bool EntryExists() { return EntryIn(HKEY_LOCAL_MACHINE) || EntryIn(HKEY_CURRENT_USER); }
+bool EntryExists() { return !Entries().empty(); }
+void DeleteEntries() {
+  for (const Entry& e : Entries()) {
+    RegDeleteKeyA(e.root, (std::string(kUninstallRoot) + "\\" + e.key).c_str());
+  }
+}
 
 std::string IniValue(const std::string& ini, const char* name) {
   char value[256] = "";
@@ -320,23 +377,32 @@ class InstallerTest : public testing::Test {
   }
   void TearDown() override {
     RegDeleteKeyA(HKEY_CURRENT_USER, kPlayerKey);
-    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
-    RegDeleteKeyA(HKEY_CURRENT_USER, kUninstallKey);
+    DeleteEntries();
     RunWait("cmd /c rmdir /s /q \"" + player.substr(0, player.size() - 1) + "\"");
   }
   int Install(const std::string& version, const std::string& options, bool giveFolder = true) {
-    const std::string folder = player.substr(0, player.size() - 1);
-    return RunWait("\"" + Installer(version) + "\" /S " + options +
-                   (giveFolder ? " /D=" + folder : ""));
+    return giveFolder ? InstallInto(player, version, options)
+                      : RunWait("\"" + Installer(version) + "\" /S " + options);
   }
-  // The uninstaller runs a copy of itself and returns at once; its work is done when the entry
+  // Into the player in `folder` (with its closing backslash).
+  static int InstallInto(const std::string& folder, const std::string& version,
+                         const std::string& options) {
+    return RunWait("\"" + Installer(version) + "\" /S " + options +
+                   " /D=" + folder.substr(0, folder.size() - 1));
+  }
+  // The uninstaller runs a copy of itself and returns at once; its work is done when its entry
   // is gone.
-  bool Uninstall() {
-    const std::string quiet = EntryValue("QuietUninstallString");
+  static bool Uninstall(const Entry& entry) {
+    const std::string quiet = entry.Value("QuietUninstallString");
     if (quiet.empty() || RunWait(quiet) != 0) return false;
-    for (int i = 0; i < 400 && EntryExists(); ++i) Sleep(50);
+    for (int i = 0; i < 400 && !entry.Value("DisplayName").empty(); ++i) Sleep(50);
     Sleep(200);  // the copy ends once its last file is removed
-    return !EntryExists();
+    return entry.Value("DisplayName").empty();
+  }
+  // The one install there is.
+  static bool Uninstall() {
+    const std::vector<Entry> entries = Entries();
+    return entries.size() == 1 && Uninstall(entries.front()) && !EntryExists();
   }
   // Through the welcome, the licence and the components, as they are, to the folder page: the
   // installer's window, or null when a page did not come.
@@ -345,13 +411,44 @@ class InstallerTest : public testing::Test {
         "The plug-in drives the modules through the maker's device library, qapi.dll.");
     const char* const next[] = {"Permission is hereby granted, free of charge",
                                 "Position your mouse over a component to see its description.",
-                                "Choose the player's folder: the one that holds winamp.exe."};
+                                "Choose the folder that holds winamp.exe."};
     for (const char* page : next) {
       if (!wizard) return nullptr;
       InstallerWindows::Press(wizard, 1);  // Next, I Agree, Next
       if (!setup.WaitFor(page)) return nullptr;
     }
     return wizard;
+  }
+  // The progress page's details, once it says "Completed"; empty when it does not come.
+  static std::string DetailsWhenCompleted(InstallerWindows& run, HWND wizard) {
+    if (!run.WaitFor("Completed")) return "";
+    HWND details = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
+                                 "SysListView32", nullptr);
+    std::string all;
+    if (details) {
+      for (const std::string& line : ListLines(details)) all += line + "\n";
+    }
+    return all;
+  }
+  // The uninstaller in `visFolder` run in place with its pages, as a user answers them: its
+  // details as they stay after the work, then its finish page closed. Empty if a page did not
+  // come or it did not end with 0.
+  static std::string UninstallWithPages(const std::string& visFolder) {
+    InstallerWindows remove("\"" + visFolder + "\\uninstall-quarnwick-vis.exe\" _?=" + visFolder);
+    HWND confirm =
+        remove.WaitFor("This removes the Quarnwick plug-in from " + visFolder +
+                       " and what its installer put beside it.");
+    if (!confirm) return "";
+    InstallerWindows::Press(confirm, 1);  // Uninstall
+    const std::string details = DetailsWhenCompleted(remove, confirm);
+    // The details stay until the user goes on.
+    Sleep(300);
+    if (details.empty() || !remove.WaitFor("Completed")) return "";
+    InstallerWindows::Press(confirm, 1);  // Next
+    HWND done = remove.WaitFor("The Quarnwick plug-in is removed.");
+    if (!done) return "";
+    InstallerWindows::Press(done, 1);  // Finish
+    return remove.Wait() == 0 ? details : "";
   }
   std::string player;
 };
@@ -507,7 +604,8 @@ TEST_F(InstallerTest, AFolderThatCannotBeWrittenOrASecondUninstallChangesNothing
   EXPECT_EQ(Snapshot(player), before);
   {
     InstallerWindows again("\"" + copy + "\" _?=" + player + "Plugins");
-    HWND box = again.WaitFor("The Quarnwick plug-in is not installed: there is nothing to remove.");
+    HWND box = again.WaitFor("The Quarnwick plug-in is not installed in " + player +
+                             "Plugins: there is nothing to remove.");
     ASSERT_NE(box, nullptr);
     InstallerWindows::Press(box, IDOK);
     EXPECT_EQ(again.Wait(), 2);
@@ -534,12 +632,12 @@ TEST_F(InstallerTest, ThePlayerCheckComesBeforeAnyPage) {
   const auto before = Snapshot(player);
   RunningPlayer running;
   InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
-  HWND box = setup.WaitFor("The player is running. Close it, then choose Retry.");
+  HWND box = setup.WaitFor("Winamp is running. Close it, then choose Retry.");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(setup.Dialogs().size(), 1u);  // the box alone: no page yet
   InstallerWindows::Press(box, IDRETRY);
   for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
-  HWND again = setup.WaitFor("The player is running.");
+  HWND again = setup.WaitFor("Winamp is running.");
   ASSERT_NE(again, nullptr);
   InstallerWindows::Press(again, IDCANCEL);
   EXPECT_EQ(setup.Wait(), 1);
@@ -559,7 +657,11 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
       welcome.find("It comes with the modules' own software and is not part of this installer."),
       std::string::npos)
       << welcome;
-  EXPECT_NE(welcome.find("To try the plug-in without modules, choose the stand-in"),
+  EXPECT_NE(welcome.find("This installs the Quarnwick visualization plug-in for Winamp."),
+            std::string::npos)
+      << welcome;
+  EXPECT_NE(welcome.find("To try the plug-in without modules, tick \"Stand-in device library\" on "
+                         "the Components page."),
             std::string::npos)
       << welcome;
   InstallerWindows::Press(wizard, 1);                                                 // Next
@@ -568,10 +670,11 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
   // Each component's description, as the mouse over it shows it.
   const char* const descriptions[] = {
-      "The plug-in itself, in the player's visualization folder.",
+      "The plug-in itself, in Winamp's visualization folder.",
       "Simulated modules, to try the plug-in without Quarn-Color hardware. Put in place only "
-      "where no qapi.dll is yet, so the maker's library is never replaced.",
-      "Makes the player start this visualization when visualization is started."};
+      "where no qapi.dll is yet, or over the stand-in this installer put there, so the maker's "
+      "library is never replaced.",
+      "Makes Winamp start this visualization when visualization is started."};
   HWND tree = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
                             "SysTreeView32", nullptr);
   ASSERT_NE(tree, nullptr);
@@ -610,13 +713,32 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
     EXPECT_TRUE(shown) << descriptions[i] << "\n" << InstallerWindows::Texts(wizard);
   }
   InstallerWindows::Press(wizard, 1);  // Next
-  ASSERT_NE(setup.WaitFor("Choose the player's folder: the one that holds winamp.exe."), nullptr);
+  ASSERT_NE(setup.WaitFor("Choose the folder that holds winamp.exe."), nullptr);
   const std::string folderPage = InstallerWindows::Texts(wizard);
   EXPECT_NE(folderPage.find(player.substr(0, player.size() - 1)), std::string::npos);
-  // The header asks the same as the page's text: the player's folder.
-  EXPECT_NE(folderPage.find("The player's folder\n"), std::string::npos) << folderPage;
-  EXPECT_EQ(folderPage.find("Choose the folder in which to install"), std::string::npos)
-      << folderPage;
+  // The header, the text and the box all speak of Winamp's folder, not of an install folder,
+  // and none of their sentences is said twice on the page.
+  const char* const folderTexts[] = {
+      "Winamp's folder\n", "Where Winamp is, so that the plug-in goes where Winamp finds it.\n",
+      "Choose the folder that holds winamp.exe. The plug-in goes into its visualization folder: "
+      "Plugins, or the VisDir that Winamp's winamp.ini names.\n",
+      "Winamp is in this folder\n"};
+  for (const std::string said : folderTexts) {
+    EXPECT_NE(folderPage.find(said), std::string::npos) << said << "\n" << folderPage;
+    for (size_t at = 0; at < said.size();) {
+      const size_t end = std::min(said.find(". ", at), said.size() - 1);
+      const std::string sentence = said.substr(at, end - at);
+      size_t times = 0;
+      for (size_t p = folderPage.find(sentence); p != std::string::npos;
+           p = folderPage.find(sentence, p + 1))
+        ++times;
+      EXPECT_EQ(times, 1u) << sentence << "\n" << folderPage;
+      at = end + 2;
+    }
+  }
+  for (const char* unsaid : {"Choose the folder in which to install", "Destination Folder"}) {
+    EXPECT_EQ(folderPage.find(unsaid), std::string::npos) << unsaid << "\n" << folderPage;
+  }
   InstallerWindows::Press(wizard, 1);  // Install
   // The progress page stays, its details telling what was done for the user, and not the
   // installer's own check that the folder can be written.
@@ -630,7 +752,7 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   EXPECT_EQ(all.find("quarnwick-setup.tmp"), std::string::npos) << all;
   InstallerWindows::Press(wizard, 1);  // Next
   HWND finish =
-      setup.WaitFor("To use it, start the player, open Preferences, Plug-ins, Visualization");
+      setup.WaitFor("To use it, start Winamp, open Preferences, Plug-ins, Visualization");
   ASSERT_NE(finish, nullptr);
   EXPECT_NE(InstallerWindows::Texts(finish).find("It is in " + player + "Plugins."),
             std::string::npos)
@@ -646,15 +768,9 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
 
   // In place (_?=), so its pages belong to this process.
   const std::string vis = player + "Plugins";
-  InstallerWindows remove("\"" + vis + "\\uninstall-quarnwick-vis.exe\" _?=" + vis);
-  HWND confirm =
-      remove.WaitFor("This removes the Quarnwick plug-in and what its installer put beside it.");
-  ASSERT_NE(confirm, nullptr);
-  InstallerWindows::Press(confirm, 1);  // Uninstall
-  HWND done = remove.WaitFor("The Quarnwick plug-in is removed.");
-  ASSERT_NE(done, nullptr);
-  InstallerWindows::Press(done, 1);  // Finish
-  EXPECT_EQ(remove.Wait(), 0);
+  const std::string removed = UninstallWithPages(vis);
+  EXPECT_NE(removed.find("Delete file: " + vis + "\\vis_quarnwick.dll"), std::string::npos)
+      << removed;
   EXPECT_FALSE(EntryExists());
   EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), "");
   DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str());  // left by a run in place
@@ -664,9 +780,9 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
   const auto before = Snapshot(player);
   ASSERT_EQ(Install("0.9.0", "/STANDIN"), 0);
   EXPECT_EQ(EntryValue("DisplayVersion"), "0.9.0");
-  // An upgrade with the stand-in replaces the one an earlier version put there (here with
-  // other bytes than this version's).
-  std::ofstream(player + "Plugins\\qapi.dll", std::ios::binary) << "an earlier stand-in";
+  // An upgrade with the stand-in replaces the one the earlier version put there (its bytes
+  // are other than this version's).
+  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi_partial.dll"));
   ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
   EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi.dll"));
   ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
@@ -757,21 +873,270 @@ TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
   const HWND wizard = ToTheFolderPage(setup);
   ASSERT_NE(wizard, nullptr);
   InstallerWindows::Press(wizard, 1);  // Install
-  HWND box = setup.WaitFor("does not hold the player (winamp.exe)");
+  HWND box = setup.WaitFor("does not hold Winamp (winamp.exe)");
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(InstallerWindows::Texts(box).find(
-                elsewhere + " does not hold the player (winamp.exe).\n\nChoose the player's "
-                            "folder: the one that holds winamp.exe.\n"),
+  EXPECT_NE(InstallerWindows::Texts(box).find(elsewhere +
+                                              " does not hold Winamp (winamp.exe).\n\nChoose the "
+                                              "folder that holds winamp.exe.\n"),
             std::string::npos)
       << InstallerWindows::Texts(box);
   InstallerWindows::Press(box, IDOK);
   for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
-  EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the player's folder"), std::string::npos);
+  EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the folder that holds winamp.exe."),
+            std::string::npos);
   InstallerWindows::Press(wizard, IDCANCEL);
+  HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+  ASSERT_NE(ask, nullptr);
+  InstallerWindows::Press(ask, IDYES);
   EXPECT_EQ(setup.Wait(), 1);  // cancelled
   EXPECT_EQ(Snapshot(player), before);
   EXPECT_FALSE(EntryExists());
   RemoveDirectoryA(elsewhere.c_str());
+}
+
+// The maker's library copied over the stand-in, as the finish page says to do, or the stand-in's
+// settings changed by the user: the next installs with the stand-in or without (an upgrade, a
+// repair) and the uninstall leave them as they are; what is still the installer's own goes.
+TEST_F(InstallerTest, WhatTheUserPutInPlaceOfTheStandInIsNeverReplacedNorRemoved) {
+  const std::string vis = player + "Plugins\\";
+  const std::string makers = "the maker's own qapi.dll";
+  const std::string edited = "window off\r\nmodule QRN-A leds=3\r\n";
+  struct {
+    const char* what;
+    bool makersLibrary, editedSettings;
+  } cases[] = {
+      {"the maker's library over the stand-in", true, false},
+      {"the stand-in's settings changed", false, true},
+      {"both", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const auto before = Snapshot(player);
+    ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+    if (c.makersLibrary) std::ofstream(vis + "qapi.dll", std::ios::binary) << makers;
+    if (c.editedSettings) std::ofstream(vis + "qapi-standin.txt", std::ios::binary) << edited;
+    const std::string library = FileBytes(vis + "qapi.dll");
+    const std::string settings = FileBytes(vis + "qapi-standin.txt");
+    for (const char* again : {"/STANDIN", "/STANDIN /DEFAULTVIS", ""}) {
+      ASSERT_EQ(Install(QUARN_VERSION, again), 0);
+      EXPECT_EQ(FileBytes(vis + "qapi.dll"), library) << again;
+      EXPECT_EQ(FileBytes(vis + "qapi-standin.txt"), settings) << again;
+    }
+    ASSERT_TRUE(Uninstall());
+    auto expected = before;
+    if (c.makersLibrary) expected["Plugins\\qapi.dll"] = makers;
+    if (c.editedSettings) expected["Plugins\\qapi-standin.txt"] = edited;
+    EXPECT_EQ(Snapshot(player), expected);
+  }
+}
+
+// Two players, an install each, with entries for everyone or for this user: each player's own
+// uninstaller takes back its install and leaves the other's plug-in and entry as they were.
+TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
+  const std::string second = TempPath("second-player\\");
+  struct {
+    const char* what;
+    const char *first, *other;
+  } cases[] = {
+      {"for everyone, then for this user", "", "/CURRENTUSER"},
+      {"both for everyone", "", ""},
+      {"both for this user", "/CURRENTUSER", "/CURRENTUSER"},
+  };
+  for (const auto& c : cases) {
+    for (const bool firstIsRemoved : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (firstIsRemoved ? ", the first removed" : ", the second removed"));
+      TearDown();
+      SetUp();
+      RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+      CreateDirectoryA(second.c_str(), nullptr);
+      CreateDirectoryA((second + "Plugins").c_str(), nullptr);
+      std::ofstream(second + "winamp.exe") << "a stub of the second player";
+      std::ofstream(second + "winamp.ini", std::ios::binary) << "[Winamp]\r\n";
+      const auto firstBefore = Snapshot(player), secondBefore = Snapshot(second);
+      ASSERT_EQ(InstallInto(player, QUARN_VERSION, std::string(c.first) + " /STANDIN"), 0);
+      ASSERT_EQ(InstallInto(second, QUARN_VERSION, std::string(c.other) + " /STANDIN /DEFAULTVIS"),
+                0);
+      ASSERT_EQ(Entries().size(), 2u);
+      const std::vector<Entry> ofFirst = EntriesOf(player + "Plugins");
+      const std::vector<Entry> ofSecond = EntriesOf(second + "Plugins");
+      ASSERT_EQ(ofFirst.size(), 1u);
+      ASSERT_EQ(ofSecond.size(), 1u);
+      const std::string& removedFolder = firstIsRemoved ? player : second;
+      const std::string& keptFolder = firstIsRemoved ? second : player;
+      const Entry removed = firstIsRemoved ? ofFirst.front() : ofSecond.front();
+      const Entry kept = firstIsRemoved ? ofSecond.front() : ofFirst.front();
+      const auto keptFiles = Snapshot(keptFolder);
+      const auto keptValues = kept.All();
+      ASSERT_TRUE(Uninstall(removed));
+      EXPECT_EQ(Snapshot(removedFolder), firstIsRemoved ? firstBefore : secondBefore);
+      EXPECT_EQ(Snapshot(keptFolder), keptFiles);
+      EXPECT_EQ(kept.All(), keptValues);
+      ASSERT_TRUE(Uninstall(kept));
+      EXPECT_EQ(Snapshot(keptFolder), firstIsRemoved ? secondBefore : firstBefore);
+      EXPECT_FALSE(EntryExists());
+    }
+  }
+  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+}
+
+// Winamp's VisDir set between two installs: the second moves the install, so that its one entry
+// describes every file of ours, and after the uninstall nothing of ours is left in any folder.
+// A library that is not the stand-in the installer put there stays where it is.
+TEST_F(InstallerTest, AVisDirSetBetweenInstallsMovesTheInstall) {
+  const std::string makers = "the maker's own qapi.dll";
+  struct {
+    const char* what;
+    const char* options;
+    bool makersLibrary;
+  } cases[] = {
+      {"the plug-in alone", "", false},
+      {"with the stand-in", "/STANDIN", false},
+      {"the maker's library over the stand-in", "/STANDIN", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const auto before = Snapshot(player);
+    ASSERT_EQ(Install(QUARN_VERSION, c.options), 0);
+    if (c.makersLibrary) std::ofstream(player + "Plugins\\qapi.dll", std::ios::binary) << makers;
+    const std::string vis = player + "Vis";
+    CreateDirectoryA(vis.c_str(), nullptr);
+    std::ofstream(player + "winamp.ini", std::ios::app | std::ios::binary)
+        << "VisDir=" << vis << "\r\n";
+    ASSERT_EQ(Install(QUARN_VERSION, c.options), 0);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(EntryValue("InstallLocation"), vis);
+    EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+    auto moved = before;
+    moved["winamp.ini"] = FileBytes(player + "winamp.ini");
+    if (c.makersLibrary) moved["Plugins\\qapi.dll"] = makers;
+    moved["Vis\\"] = "";
+    for (const auto& [name, bytes] : Snapshot(vis + "\\")) moved["Vis\\" + name] = bytes;
+    EXPECT_EQ(Snapshot(player), moved);  // nothing of ours left in Plugins
+    ASSERT_TRUE(Uninstall());
+    moved.erase("Vis\\vis_quarnwick.dll");
+    moved.erase("Vis\\uninstall-quarnwick-vis.exe");
+    moved.erase("Vis\\qapi.dll");
+    moved.erase("Vis\\qapi-standin.txt");
+    EXPECT_EQ(Snapshot(player), moved);
+  }
+}
+
+// What README gives a script: the uninstaller run in place (_?=FOLDER) returns its own exit code
+// and leaves only itself, which the script then deletes. The entry's quiet form returns 0 at
+// once, even while the player runs and nothing is removed.
+TEST_F(InstallerTest, TheDocumentedUninstallCommandReturnsItsExitCode) {
+  const auto before = Snapshot(player);
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 0);
+  const std::string vis = player + "Plugins";
+  const std::string uninstaller = vis + "\\uninstall-quarnwick-vis.exe";
+  const std::string documented = "\"" + uninstaller + "\" /S _?=" + vis;
+  const auto installed = Snapshot(player);
+  {
+    RunningPlayer running;
+    EXPECT_EQ(RunWait(documented), 3);
+    EXPECT_EQ(Snapshot(player), installed);
+    EXPECT_EQ(RunWait(EntryValue("QuietUninstallString")), 0);
+    Sleep(2000);  // its copy's time to end, with nothing done
+    EXPECT_EQ(Snapshot(player), installed);
+  }
+  EXPECT_EQ(RunWait(documented), 0);
+  EXPECT_FALSE(EntryExists());
+  auto left = before;
+  left["Plugins\\uninstall-quarnwick-vis.exe"] = installed.at("Plugins\\uninstall-quarnwick-vis.exe");
+  EXPECT_EQ(Snapshot(player), left);
+  EXPECT_EQ(RunWait(documented), 2);  // nothing left to remove
+  EXPECT_TRUE(DeleteFileA(uninstaller.c_str()));
+  EXPECT_EQ(Snapshot(player), before);
+}
+
+// Cancel (Escape among its ways) asks before it quits; No goes on where the user was.
+TEST_F(InstallerTest, CancelAsksBeforeQuitting) {
+  const auto before = Snapshot(player);
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
+    HWND wizard = setup.WaitFor("This installs the Quarnwick visualization plug-in for Winamp.");
+    ASSERT_NE(wizard, nullptr);
+    for (const int answer : {IDNO, IDYES}) {
+      InstallerWindows::Press(wizard, IDCANCEL);
+      HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+      ASSERT_NE(ask, nullptr) << answer;
+      InstallerWindows::Press(ask, answer);
+      for (int i = 0; i < 100 && IsWindow(ask); ++i) Sleep(20);
+      if (answer == IDNO) {
+        Sleep(300);
+        ASSERT_TRUE(IsWindow(wizard));
+        EXPECT_NE(InstallerWindows::Texts(wizard).find("This installs the Quarnwick"),
+                  std::string::npos);
+      }
+    }
+    EXPECT_EQ(setup.Wait(), 1);
+  }
+  EXPECT_EQ(Snapshot(player), before);
+  EXPECT_FALSE(EntryExists());
+
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  const auto installed = Snapshot(player);
+  const std::string vis = player + "Plugins";
+  {
+    InstallerWindows remove("\"" + vis + "\\uninstall-quarnwick-vis.exe\" _?=" + vis);
+    HWND confirm = remove.WaitFor("This removes the Quarnwick plug-in from " + vis);
+    ASSERT_NE(confirm, nullptr);
+    InstallerWindows::Press(confirm, IDCANCEL);
+    HWND ask = remove.WaitFor("Nothing is removed yet. Do you want to quit the uninstaller?");
+    ASSERT_NE(ask, nullptr);
+    InstallerWindows::Press(ask, IDYES);
+    EXPECT_EQ(remove.Wait(), 1);
+  }
+  EXPECT_EQ(Snapshot(player), installed);
+  ASSERT_TRUE(Uninstall());
+}
+
+// With the pages, over the maker's library where the stand-in was and with "Default
+// visualization" ticked: the details say what was kept and what changed in the player's ini,
+// the finish page that the player now starts this visualization; the uninstaller's details,
+// which stay until the user goes on, say what was removed and what was kept.
+TEST_F(InstallerTest, TheDetailsSayWhatWasDoneAndWhatWasKept) {
+  const std::string vis = player + "Plugins";
+  const std::string makers = "the maker's own qapi.dll";
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  std::ofstream(vis + "\\qapi.dll", std::ios::binary) << makers;
+  const std::string kept = "qapi.dll is not the stand-in this installer put there; it is kept.";
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN /DEFAULTVIS");
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    InstallerWindows::Press(wizard, 1);  // Install
+    const std::string details = DetailsWhenCompleted(setup, wizard);
+    EXPECT_NE(details.find("\n" + kept + "\n"), std::string::npos) << details;
+    EXPECT_NE(details.find("Winamp's visualization is now this plug-in: " + player +
+                           "winamp.ini says visplugin_name=vis_quarnwick.dll and "
+                           "visplugin_num=0 (before: vis_other.dll).\n"),
+              std::string::npos)
+        << details;
+    InstallerWindows::Press(wizard, 1);  // Next
+    HWND finish = setup.WaitFor("Winamp now starts it whenever you start visualization");
+    ASSERT_NE(finish, nullptr);
+    const std::string text = InstallerWindows::Texts(finish);
+    EXPECT_EQ(text.find("To use it, start Winamp"), std::string::npos) << text;
+    EXPECT_EQ(text.find("The stand-in device library is there too"), std::string::npos) << text;
+    InstallerWindows::Press(finish, 1);  // Finish
+    EXPECT_EQ(setup.Wait(), 0);
+  }
+  EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_quarnwick.dll");
+  const std::string removed = UninstallWithPages(vis);
+  for (const std::string& line :
+       {"Delete file: " + vis + "\\vis_quarnwick.dll", "Delete file: " + vis + "\\qapi-standin.txt",
+        kept, "Winamp's visualization is vis_other.dll again, as before the install (" + player +
+                  "winamp.ini)."}) {
+    EXPECT_NE(removed.find(line + "\n"), std::string::npos) << line << "\n" << removed;
+  }
+  EXPECT_EQ(FileBytes(vis + "\\qapi.dll"), makers);
+  EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_other.dll");
+  DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str());  // left by a run in place
 }
 
 }  // namespace
