@@ -10,6 +10,7 @@
 #include <string>
 
 #include "qapi_standin/standin.h"
+#include "qapi_standin/standin_layout.h"
 #include "qapi_standin/standin_view.h"
 #include "win32/window_object.h"
 
@@ -20,12 +21,45 @@ namespace {
 constexpr char kClass[] = "QuarnStandInModules";
 constexpr char kCaption[] = "Simulated Quarn-Color modules";
 constexpr UINT kRepaintMs = 16;  // about 60 times a second
-constexpr int kPanelsPerRow = 4, kPanelWidth = 150, kPanelHeight = 96, kDisc = 18, kGap = 6;
-constexpr int kDiscsPerRow = 6;
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // Below the plug-in's window, at its left edge.
 constexpr int kLeft = 293, kTop = 340;
 
 HINSTANCE g_module = nullptr;
+
+std::vector<size_t> LedCounts(const std::vector<ViewModule>& modules) {
+  std::vector<size_t> counts;
+  for (const ViewModule& m : modules) counts.push_back(m.leds.size());
+  return counts;
+}
+
+// The narrowest client area whose caption shows whole: the text in the caption font, the icon
+// and the three buttons a caption with a minimise box has.
+int CaptionWidth() {
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return 0;
+  HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE text = {};
+  GetTextExtentPoint32A(dc, kCaption, static_cast<int>(sizeof kCaption - 1), &text);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  RECT frame = {0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  constexpr int kMargins = 16;
+  return text.cx + GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE) + kMargins -
+         (frame.right - frame.left);
+}
+
+// The window's outer size for a client area of this size.
+SIZE WindowSize(const ModulesLayout& layout) {
+  RECT frame = {0, 0, layout.width, layout.height};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
 
 class StandInWindow final : public StandInView {
  public:
@@ -33,7 +67,8 @@ class StandInWindow final : public StandInView {
   // so the new thread needs the lock only once it paints.
   explicit StandInWindow(ViewSnapshot snapshot)
       : snapshot_(std::move(snapshot)),
-        modules_(static_cast<int>(snapshot_().size())),
+        captionWidth_(CaptionWidth()),
+        layout_(LayOutModules(LedCounts(snapshot_()), captionWidth_)),
         ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
     if (thread_) WaitForSingleObject(ready_, INFINITE);
@@ -67,14 +102,9 @@ class StandInWindow final : public StandInView {
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = kClass;
     RegisterClassA(&wc);
-    const int modules = modules_;
-    const int columns = std::clamp(modules, 1, kPanelsPerRow);
-    const int rows = std::max(1, (modules + kPanelsPerRow - 1) / kPanelsPerRow);
-    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-    RECT frame = {0, 0, columns * kPanelWidth + kGap, rows * kPanelHeight + kGap};
-    AdjustWindowRectEx(&frame, style, FALSE, 0);
-    window_ = CreateWindowExA(0, kClass, kCaption, style, kLeft, kTop, frame.right - frame.left,
-                              frame.bottom - frame.top, nullptr, nullptr, g_module, this);
+    const SIZE size = WindowSize(layout_);
+    window_ = CreateWindowExA(0, kClass, kCaption, kStyle, kLeft, kTop, size.cx, size.cy, nullptr,
+                              nullptr, g_module, this);
     // Shown by the time the registration returns. Painting takes the stand-in's lock, which
     // the registration holds until then; WM_PAINT comes only from the loop below, after it.
     if (window_) {
@@ -94,7 +124,10 @@ class StandInWindow final : public StandInView {
     auto* self = WindowObject<StandInWindow>(hwnd, msg, lp);
     switch (msg) {
       case WM_TIMER:
-        if (self && self->dirty_.exchange(false)) InvalidateRect(hwnd, nullptr, FALSE);
+        if (self && self->dirty_.exchange(false)) {
+          self->Fit(hwnd);
+          InvalidateRect(hwnd, nullptr, FALSE);
+        }
         return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -113,6 +146,15 @@ class StandInWindow final : public StandInView {
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
 
+  // Grown or shrunk to the modules there are now: modules may appear after the window opened.
+  void Fit(HWND hwnd) {
+    const ModulesLayout layout = LayOutModules(LedCounts(snapshot_()), captionWidth_);
+    if (layout.width == layout_.width && layout.height == layout_.height) return;
+    layout_ = layout;
+    const SIZE size = WindowSize(layout_);
+    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   // Painted into a bitmap first, then shown at once, so it never flickers.
   void Paint(HWND hwnd, HDC dc) {
     RECT client;
@@ -124,25 +166,29 @@ class StandInWindow final : public StandInView {
     HGDIOBJ oldFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(memory, TRANSPARENT);
     const std::vector<ViewModule> modules = snapshot_();
+    const ModulesLayout layout = LayOutModules(LedCounts(modules), captionWidth_);
     for (size_t i = 0; i < modules.size(); ++i) {
       const ViewModule& m = modules[i];
-      const int x = kGap + static_cast<int>(i % kPanelsPerRow) * kPanelWidth;
-      const int y = kGap + static_cast<int>(i / kPanelsPerRow) * kPanelHeight;
-      RECT panel = {x, y, x + kPanelWidth - kGap, y + kPanelHeight - kGap};
+      const Box& box = layout.panels[i];
+      RECT panel = {box.left, box.top, box.right, box.bottom};
       FillRect(memory, &panel, GetSysColorBrush(COLOR_WINDOW));
       FrameRect(memory, &panel, GetSysColorBrush(COLOR_BTNSHADOW));
       SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
-      TextOutA(memory, x + 6, y + 4, m.serial.c_str(), static_cast<int>(m.serial.size()));
+      // The texts are cut at the panel's edge, as its discs are kept inside it.
+      RECT textArea = {box.left + kTextLeft, box.top + kSerialTop, box.right - 2, box.bottom - 2};
+      DrawTextA(memory, m.serial.c_str(), static_cast<int>(m.serial.size()), &textArea,
+                DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       const std::string detail =
           "luminosity " + std::to_string(m.luminosity) + (m.hub.empty() ? "" : ", via " + m.hub);
-      TextOutA(memory, x + 6, y + 20, detail.c_str(), static_cast<int>(detail.size()));
+      textArea.top = box.top + kDetailTop;
+      DrawTextA(memory, detail.c_str(), static_cast<int>(detail.size()), &textArea,
+                DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       for (size_t k = 0; k < m.leds.size(); ++k) {
-        const int dx = x + 8 + static_cast<int>(k % kDiscsPerRow) * (kDisc + 4);
-        const int dy = y + 40 + static_cast<int>(k / kDiscsPerRow) * (kDisc + 4);
+        const Box& disc = layout.discs[i][k];
         HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(m.leds[k].screenColour));
         HGDIOBJ oldBrush = SelectObject(memory, brush);
         HGDIOBJ oldPen = SelectObject(memory, GetStockObject(BLACK_PEN));
-        Ellipse(memory, dx, dy, dx + kDisc, dy + kDisc);
+        Ellipse(memory, disc.left, disc.top, disc.right, disc.bottom);
         SelectObject(memory, oldPen);
         SelectObject(memory, oldBrush);
         DeleteObject(brush);
@@ -156,7 +202,8 @@ class StandInWindow final : public StandInView {
   }
 
   ViewSnapshot snapshot_;
-  const int modules_;
+  const int captionWidth_;
+  ModulesLayout layout_;  // the one the window's size was made for
   std::atomic<bool> dirty_{true};
   HANDLE ready_ = nullptr;
   HANDLE thread_ = nullptr;

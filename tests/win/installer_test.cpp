@@ -25,9 +25,26 @@ namespace {
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 const char kPlayerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
 
+// What is installed: the build's installer and files, or, with QUARN_RELEASE naming the folder
+// where scripts/package left the installer and the archive unpacked, the release's own.
+std::string Release() {
+  char folder[MAX_PATH] = "";
+  const DWORD n = GetEnvironmentVariableA("QUARN_RELEASE", folder, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(folder) + "\\" : "";
+}
 std::string Installer(const std::string& version) {
-  return BinDir() + "quarnwick-vis-" + version + (version == QUARN_VERSION ? "" : "-test") +
-         "-setup.exe";
+  const std::string name =
+      "quarnwick-vis-" + version + (version == QUARN_VERSION ? "" : "-test") + "-setup.exe";
+  return (version == QUARN_VERSION && !Release().empty() ? Release() : BinDir()) + name;
+}
+// The plug-in and the stand-in as the installer ships them.
+std::string ShippedPlugin() {
+  return Release().empty() ? PluginPath()
+                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\vis_quarnwick.dll";
+}
+std::string ShippedStandIn() {
+  return Release().empty() ? BinDir() + "qapi.dll"
+                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\stand-in\\qapi.dll";
 }
 
 std::string FileBytes(const std::string& path) {
@@ -110,7 +127,8 @@ std::vector<Entry> Entries() {
       if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         break;
       const std::string key = name;
-      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0) entries.push_back({root, key});
+      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0)
+        entries.push_back({root, key});
     }
     RegCloseKey(k);
   }
@@ -435,9 +453,8 @@ class InstallerTest : public testing::Test {
   // come or it did not end with 0.
   static std::string UninstallWithPages(const std::string& visFolder) {
     InstallerWindows remove("\"" + visFolder + "\\uninstall-quarnwick-vis.exe\" _?=" + visFolder);
-    HWND confirm =
-        remove.WaitFor("This removes the Quarnwick plug-in from " + visFolder +
-                       " and what its installer put beside it.");
+    HWND confirm = remove.WaitFor("This removes the Quarnwick plug-in from " + visFolder +
+                                  " and what its installer put beside it.");
     if (!confirm) return "";
     InstallerWindows::Press(confirm, 1);  // Uninstall
     const std::string details = DetailsWhenCompleted(remove, confirm);
@@ -454,7 +471,7 @@ class InstallerTest : public testing::Test {
 };
 
 TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack) {
-  const std::string plugin = FileBytes(PluginPath()), standin = FileBytes(BinDir() + "qapi.dll");
+  const std::string plugin = FileBytes(ShippedPlugin()), standin = FileBytes(ShippedStandIn());
   struct {
     const char* what;
     const char* options;
@@ -554,7 +571,7 @@ TEST_F(InstallerTest, FindsTheIniWherePathsIniPointsAndKeepsEntriesItNoLongerOwn
   std::ofstream(settings + "winamp.ini", std::ios::binary)
       << "[Winamp]\r\nVisDir=" << vis.substr(0, vis.size() - 1) << "\r\n";
   ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
-  EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
   EXPECT_EQ(IniValue(settings + "winamp.ini", "visplugin_name"), "vis_quarnwick.dll");
   EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_other.dll");  // not this one
   // The user picks another visualization afterwards: the uninstaller leaves that choice.
@@ -620,7 +637,7 @@ TEST_F(InstallerTest, AVisDirThatDoesNotExistLeavesThePlugInInPlugins) {
       << "VisDir=" << player << "NoSuchFolder\r\n";
   const auto before = Snapshot(player);
   ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
-  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
   EXPECT_EQ(EntryValue("InstallLocation"), player + "Plugins");
   ASSERT_TRUE(Uninstall());
   EXPECT_EQ(Snapshot(player), before);
@@ -751,8 +768,7 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   EXPECT_NE(all.find("Extract: vis_quarnwick.dll"), std::string::npos) << all;
   EXPECT_EQ(all.find("quarnwick-setup.tmp"), std::string::npos) << all;
   InstallerWindows::Press(wizard, 1);  // Next
-  HWND finish =
-      setup.WaitFor("To use it, start Winamp, open Preferences, Plug-ins, Visualization");
+  HWND finish = setup.WaitFor("To use it, start Winamp, open Preferences, Plug-ins, Visualization");
   ASSERT_NE(finish, nullptr);
   EXPECT_NE(InstallerWindows::Texts(finish).find("It is in " + player + "Plugins."),
             std::string::npos)
@@ -764,7 +780,7 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
       << InstallerWindows::Texts(finish);
   InstallerWindows::Press(finish, 1);  // Finish
   EXPECT_EQ(setup.Wait(), 0);
-  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
 
   // In place (_?=), so its pages belong to this process.
   const std::string vis = player + "Plugins";
@@ -784,10 +800,10 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
   // are other than this version's).
   EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi_partial.dll"));
   ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
-  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi.dll"));
+  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(ShippedStandIn()));
   ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
   EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
-  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+  EXPECT_EQ(FileBytes(player + "Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
   // The stand-in the earlier version installed is still known as the installer's own.
   EXPECT_EQ(EntryValue("StandInFile"), player + "Plugins\\qapi.dll");
   ASSERT_TRUE(Uninstall());
@@ -812,7 +828,7 @@ TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
   EXPECT_EQ(text.find("If it says that qapi.dll was not found"), std::string::npos) << text;
   InstallerWindows::Press(finish, 1);  // Finish
   EXPECT_EQ(setup.Wait(), 0);
-  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(BinDir() + "qapi.dll"));
+  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(ShippedStandIn()));
   ASSERT_TRUE(Uninstall());
 }
 
@@ -946,7 +962,8 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
   };
   for (const auto& c : cases) {
     for (const bool firstIsRemoved : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (firstIsRemoved ? ", the first removed" : ", the second removed"));
+      SCOPED_TRACE(std::string(c.what) +
+                   (firstIsRemoved ? ", the first removed" : ", the second removed"));
       TearDown();
       SetUp();
       RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
@@ -1009,7 +1026,7 @@ TEST_F(InstallerTest, AVisDirSetBetweenInstallsMovesTheInstall) {
     ASSERT_EQ(Install(QUARN_VERSION, c.options), 0);
     ASSERT_EQ(Entries().size(), 1u);
     EXPECT_EQ(EntryValue("InstallLocation"), vis);
-    EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), FileBytes(PluginPath()));
+    EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
     auto moved = before;
     moved["winamp.ini"] = FileBytes(player + "winamp.ini");
     if (c.makersLibrary) moved["Plugins\\qapi.dll"] = makers;
@@ -1046,7 +1063,8 @@ TEST_F(InstallerTest, TheDocumentedUninstallCommandReturnsItsExitCode) {
   EXPECT_EQ(RunWait(documented), 0);
   EXPECT_FALSE(EntryExists());
   auto left = before;
-  left["Plugins\\uninstall-quarnwick-vis.exe"] = installed.at("Plugins\\uninstall-quarnwick-vis.exe");
+  left["Plugins\\uninstall-quarnwick-vis.exe"] =
+      installed.at("Plugins\\uninstall-quarnwick-vis.exe");
   EXPECT_EQ(Snapshot(player), left);
   EXPECT_EQ(RunWait(documented), 2);  // nothing left to remove
   EXPECT_TRUE(DeleteFileA(uninstaller.c_str()));
@@ -1130,8 +1148,9 @@ TEST_F(InstallerTest, TheDetailsSayWhatWasDoneAndWhatWasKept) {
   const std::string removed = UninstallWithPages(vis);
   for (const std::string& line :
        {"Delete file: " + vis + "\\vis_quarnwick.dll", "Delete file: " + vis + "\\qapi-standin.txt",
-        kept, "Winamp's visualization is vis_other.dll again, as before the install (" + player +
-                  "winamp.ini)."}) {
+        kept,
+        "Winamp's visualization is vis_other.dll again, as before the install (" + player +
+            "winamp.ini)."}) {
     EXPECT_NE(removed.find(line + "\n"), std::string::npos) << line << "\n" << removed;
   }
   EXPECT_EQ(FileBytes(vis + "\\qapi.dll"), makers);

@@ -8,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
+#include <string>
 
 #include "host/screenshot.h"
 #include "test_paths.h"
@@ -114,6 +119,134 @@ TEST(StandInWindow, OffWithoutTheSettingAndOnWithTheVariable) {
   shown.FreeAPI();
   EXPECT_EQ(ModulesWindow(), nullptr);
   _putenv_s("QUARN_STANDIN_WINDOW", "");
+}
+
+// The pixels of one colour in a picture: their bounding box, empty (right < left) when none.
+RECT Where(const Image& image, uint32_t rgb) {
+  RECT r = {image.width, image.height, -1, -1};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      if (image.At(x, y) != rgb) continue;
+      r.left = std::min<LONG>(r.left, x);
+      r.top = std::min<LONG>(r.top, y);
+      r.right = std::max<LONG>(r.right, x + 1);
+      r.bottom = std::max<LONG>(r.bottom, y + 1);
+    }
+  }
+  return r;
+}
+
+// The frame of the panel around a point, as drawn: the first pixel of the frame's colour in
+// each direction. Each side is -1 or the picture's size when there is none.
+RECT PanelAround(const Image& image, POINT p, uint32_t frame) {
+  RECT r = {-1, -1, image.width, image.height};
+  for (int x = p.x; x >= 0; --x) {
+    if (image.At(x, p.y) == frame) {
+      r.left = x;
+      break;
+    }
+  }
+  for (int x = p.x; x < image.width; ++x) {
+    if (image.At(x, p.y) == frame) {
+      r.right = x;
+      break;
+    }
+  }
+  for (int y = p.y; y >= 0; --y) {
+    if (image.At(p.x, y) == frame) {
+      r.top = y;
+      break;
+    }
+  }
+  for (int y = p.y; y < image.height; ++y) {
+    if (image.At(p.x, y) == frame) {
+      r.bottom = y;
+      break;
+    }
+  }
+  return r;
+}
+
+uint32_t Rgb(COLORREF c) { return GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c); }
+
+// A module of 64 LEDs beside modules of one, and one below it: each disc inside its own
+// module's panel, the panel inside the window; the caption whole also with one module.
+TEST(StandInWindow, EveryModulesDiscsStayInsideItsOwnPanelAndTheCaptionIsWhole) {
+  const QApiTable t = LoadCopy("window-layout",
+                               "window on\nmodule QRN-BIG leds=64\nmodule QRN-A leds=1\n"
+                               "module QRN-B leds=1\nmodule QRN-C leds=1\nmodule QRN-BELOW\n");
+  char e[kErrorAreaSize] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  HWND window = ModulesWindow();
+  ASSERT_NE(window, nullptr);
+  constexpr uint32_t kLast = 0x12E0A4, kBeside = 0xA41234, kBelow = 0x3456C8;
+  const struct {
+    const char* module;
+    const char* led;
+    uint32_t rgb;
+  } marks[] = {{"QRN-BIG", "colorLed64", kLast},
+               {"QRN-A", "colorLed1", kBeside},
+               {"QRN-BELOW", "colorLed2", kBelow}};
+  char value[16];
+  for (const auto& m : marks) {
+    std::snprintf(value, sizeof value, "0x%06X", m.rgb);
+    Write(t, m.module,
+          std::string("GET /api/") + m.led + "/rgbColor?rgbColor=" + value + " HTTP/1.1\r\n\r\n");
+  }
+  ASSERT_TRUE(ShowsColour(window, kBelow));
+  Image image;
+  POINT origin;
+  std::string error;
+  ASSERT_TRUE(CaptureWindow(window, image, origin, error)) << error;
+  const uint32_t frame = Rgb(GetSysColor(COLOR_BTNSHADOW));
+  RECT client = {};
+  GetClientRect(window, &client);
+  OffsetRect(&client, origin.x, origin.y);
+  std::map<uint32_t, RECT> panels;
+  for (const auto& m : marks) {
+    SCOPED_TRACE(m.module);
+    const RECT disc = Where(image, m.rgb);
+    ASSERT_LT(disc.left, disc.right) << "the disc is not on the window";
+    const POINT centre = {(disc.left + disc.right) / 2, (disc.top + disc.bottom) / 2};
+    const RECT panel = PanelAround(image, centre, frame);
+    EXPECT_GE(panel.left, client.left);
+    EXPECT_GE(panel.top, client.top);
+    EXPECT_LT(panel.right, client.right);
+    EXPECT_LT(panel.bottom, client.bottom);
+    EXPECT_GT(disc.left, panel.left);
+    EXPECT_GT(disc.top, panel.top);
+    EXPECT_LT(disc.right, panel.right + 1);
+    EXPECT_LT(disc.bottom, panel.bottom + 1);
+    for (const auto& [other, box] : panels) {
+      RECT overlap;
+      EXPECT_FALSE(IntersectRect(&overlap, &box, &panel)) << "shares a panel with " << other;
+    }
+    panels[m.rgb] = panel;
+  }
+  EXPECT_GE(panels[kBelow].top, panels[kLast].bottom);  // the next row starts below the tallest
+  t.FreeAPI();
+
+  // One module: the window is wide enough for its whole caption, its icon and its buttons.
+  const QApiTable one = LoadCopy("window-one", "window on\nmodule QRN-ONE leds=1\n");
+  ASSERT_EQ(one.RegisterHub("usb", e), 0) << e;
+  window = ModulesWindow();
+  ASSERT_NE(window, nullptr);
+  NONCLIENTMETRICSA metrics = {};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0));
+  HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE text = {};
+  GetTextExtentPoint32A(dc, kCaption, static_cast<int>(std::strlen(kCaption)), &text);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  RECT outer = {};
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.right - outer.left,
+            text.cx + GetSystemMetrics(SM_CXSMICON) + 3 * GetSystemMetrics(SM_CXSIZE));
+  one.FreeAPI();
 }
 
 }  // namespace

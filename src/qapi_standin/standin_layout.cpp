@@ -1,0 +1,43 @@
+#include "qapi_standin/standin_layout.h"
+
+#include <algorithm>
+
+namespace quarn::standin {
+
+namespace {
+constexpr int kPanelWidth = 144, kGap = 6, kDisc = 18, kDiscStep = 22;
+constexpr int kDiscsTop = 40, kDiscsLeft = 8;
+constexpr int kMinPanelHeight = 90;
+
+int DiscRows(size_t leds) { return static_cast<int>((leds + kDiscsPerRow - 1) / kDiscsPerRow); }
+}  // namespace
+
+ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth) {
+  ModulesLayout layout;
+  const size_t modules = ledsPerModule.size();
+  const int columns = static_cast<int>(std::clamp<size_t>(modules, 1, kPanelsPerRow));
+  layout.width = std::max(kGap + columns * (kPanelWidth + kGap), minWidth);
+  int top = kGap;
+  for (size_t first = 0; first < modules; first += kPanelsPerRow) {
+    const size_t last = std::min(modules, first + kPanelsPerRow);
+    int rows = 1;
+    for (size_t i = first; i < last; ++i) rows = std::max(rows, DiscRows(ledsPerModule[i]));
+    const int height = std::max(kMinPanelHeight, kDiscsTop + rows * kDiscStep + kGap);
+    for (size_t i = first; i < last; ++i) {
+      const int left = kGap + static_cast<int>(i - first) * (kPanelWidth + kGap);
+      layout.panels.push_back({left, top, left + kPanelWidth, top + height});
+      std::vector<Box> discs;
+      for (size_t k = 0; k < ledsPerModule[i]; ++k) {
+        const int x = left + kDiscsLeft + static_cast<int>(k % kDiscsPerRow) * kDiscStep;
+        const int y = top + kDiscsTop + static_cast<int>(k / kDiscsPerRow) * kDiscStep;
+        discs.push_back({x, y, x + kDisc, y + kDisc});
+      }
+      layout.discs.push_back(std::move(discs));
+    }
+    top += height + kGap;
+  }
+  layout.height = std::max(top, kGap + kMinPanelHeight + kGap);
+  return layout;
+}
+
+}  // namespace quarn::standin

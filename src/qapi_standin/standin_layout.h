@@ -1,0 +1,28 @@
+// Where the stand-in's window puts each simulated module's panel and each LED's disc: panels
+// four to a row, discs six to a row inside their panel, every row of panels as tall as its
+// module with the most LEDs needs, and the whole at least as wide as the window's caption.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+namespace quarn::standin {
+
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom outside, as Windows' RECT
+};
+
+struct ModulesLayout {
+  int width = 0, height = 0;            // of the client area
+  std::vector<Box> panels;              // a module's box, one a module
+  std::vector<std::vector<Box>> discs;  // its LEDs' discs, one a LED
+};
+
+inline constexpr int kPanelsPerRow = 4, kDiscsPerRow = 6;
+// Where a panel's text lines are, from its top-left corner.
+inline constexpr int kTextLeft = 6, kSerialTop = 4, kDetailTop = 20;
+
+// ledsPerModule: each module's number of LEDs, in the order shown. minWidth: the narrowest client
+// area that shows the whole caption.
+ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth);
+
+}  // namespace quarn::standin

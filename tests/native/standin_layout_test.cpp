@@ -1,0 +1,87 @@
+// The stand-in window's layout: every disc inside its own module's panel, panels apart and
+// inside the window, for any LED count a module may have and any number of modules.
+#include "qapi_standin/standin_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quarn::standin {
+namespace {
+
+bool Inside(const Box& inner, const Box& outer) {
+  return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right &&
+         inner.bottom < outer.bottom;
+}
+bool Apart(const Box& a, const Box& b) {
+  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+}
+
+TEST(StandInLayout, EveryDiscInsideItsOwnPanelAndEveryPanelInsideTheWindow) {
+  const std::vector<std::vector<size_t>> sets = {
+      {},
+      {0},
+      {2, 2, 2},
+      {64},
+      {1, 64},
+      {6, 7, 12, 13, 64},  // a second row of panels below a module of 64
+      {64, 0, 64, 1, 64, 64, 2, 0, 5},
+      std::vector<size_t>(40, 64),  // more modules than fit one screen's width
+  };
+  for (const auto& leds : sets) {
+    SCOPED_TRACE(::testing::PrintToString(leds));
+    const ModulesLayout layout = LayOutModules(leds, 0);
+    ASSERT_EQ(layout.panels.size(), leds.size());
+    ASSERT_EQ(layout.discs.size(), leds.size());
+    const Box window = {-1, -1, layout.width + 1, layout.height + 1};
+    for (size_t i = 0; i < leds.size(); ++i) {
+      const Box& panel = layout.panels[i];
+      EXPECT_TRUE(Inside(panel, window)) << "panel " << i;
+      // Room for the serial and the luminosity above the discs.
+      EXPECT_GE(panel.bottom - panel.top, kDetailTop + 16);
+      for (size_t j = i + 1; j < leds.size(); ++j) {
+        EXPECT_TRUE(Apart(panel, layout.panels[j])) << "panels " << i << " and " << j;
+      }
+      ASSERT_EQ(layout.discs[i].size(), leds[i]);
+      for (size_t k = 0; k < leds[i]; ++k) {
+        const Box& disc = layout.discs[i][k];
+        EXPECT_TRUE(Inside(disc, panel)) << "module " << i << ", LED " << k;
+        EXPECT_GE(disc.top, panel.top + kDetailTop + 16) << "over the texts: LED " << k;
+        for (size_t m = 0; m < k; ++m) {
+          EXPECT_TRUE(Apart(disc, layout.discs[i][m])) << "LEDs " << m << " and " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(StandInLayout, RowsOfFourPanelsAndOfSixDiscsInTheOrderShown) {
+  const ModulesLayout layout = LayOutModules({7, 1, 1, 1, 1}, 0);
+  // Panels fill a row left to right, then the next row starts below the tallest.
+  for (int i = 1; i < kPanelsPerRow; ++i) {
+    EXPECT_EQ(layout.panels[i].top, layout.panels[0].top);
+    EXPECT_GT(layout.panels[i].left, layout.panels[i - 1].left);
+  }
+  EXPECT_GE(layout.panels[4].top, layout.panels[0].bottom);
+  EXPECT_EQ(layout.panels[4].left, layout.panels[0].left);
+  // Six discs a row, then the seventh starts the next one.
+  const auto& discs = layout.discs[0];
+  EXPECT_EQ(discs[5].top, discs[0].top);
+  EXPECT_GT(discs[5].left, discs[4].left);
+  EXPECT_EQ(discs[6].left, discs[0].left);
+  EXPECT_GT(discs[6].top, discs[0].top);
+}
+
+TEST(StandInLayout, AsWideAsTheCaptionNeedsAndNoNarrowerThanItsPanels) {
+  const ModulesLayout one = LayOutModules({2}, 0);
+  EXPECT_EQ(LayOutModules({2}, one.width + 100).width, one.width + 100);
+  EXPECT_EQ(LayOutModules({2}, 10).width, one.width);
+  EXPECT_GT(LayOutModules({2, 2}, 0).width, one.width);
+  EXPECT_EQ(LayOutModules({2, 2, 2, 2, 2}, 0).width, LayOutModules({2, 2, 2, 2}, 0).width);
+  EXPECT_GT(LayOutModules({2}, 0).height, 0);
+  EXPECT_EQ(LayOutModules({}, 0).height, one.height);  // no module: one empty row
+}
+
+}  // namespace
+}  // namespace quarn::standin
