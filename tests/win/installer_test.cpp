@@ -998,6 +998,26 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
   RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
 }
 
+// One player installed for everyone and again for this user alone, or the other way round: one
+// entry, in the last install's place, still knows what the first put there, so the uninstall
+// takes back the stand-in and gives the player its earlier visualization.
+TEST_F(InstallerTest, OnePlayerInstalledForEveryoneAndForTheUserKeepsOneEntry) {
+  for (const auto& [first, second] : {std::pair<std::string, std::string>{"", "/CURRENTUSER"},
+                                      {"/CURRENTUSER", ""}}) {
+    SCOPED_TRACE("first '" + first + "', then '" + second + "'");
+    TearDown();
+    SetUp();
+    const auto before = Snapshot(player);
+    ASSERT_EQ(Install(QUARN_VERSION, first + " /STANDIN /DEFAULTVIS"), 0);
+    ASSERT_EQ(Install(QUARN_VERSION, second), 0);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(EntryIn(HKEY_CURRENT_USER), second == "/CURRENTUSER");
+    EXPECT_EQ(EntryValue("StandInFile"), player + "Plugins\\qapi.dll");
+    ASSERT_TRUE(Uninstall());
+    EXPECT_EQ(Snapshot(player), before);
+  }
+}
+
 // Winamp's VisDir set between two installs: the second moves the install, so that its one entry
 // describes every file of ours, and after the uninstall nothing of ours is left in any folder.
 // A library that is not the stand-in the installer put there stays where it is.
