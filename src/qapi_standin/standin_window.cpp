@@ -29,6 +29,7 @@ HINSTANCE g_module = nullptr;
 
 std::vector<size_t> LedCounts(const std::vector<ViewModule>& modules) {
   std::vector<size_t> counts;
+  counts.reserve(modules.size());
   for (const ViewModule& m : modules) counts.push_back(m.leds.size());
   return counts;
 }
