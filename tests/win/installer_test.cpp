@@ -1002,8 +1002,8 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
 // entry, in the last install's place, still knows what the first put there, so the uninstall
 // takes back the stand-in and gives the player its earlier visualization.
 TEST_F(InstallerTest, OnePlayerInstalledForEveryoneAndForTheUserKeepsOneEntry) {
-  for (const auto& [first, second] : {std::pair<std::string, std::string>{"", "/CURRENTUSER"},
-                                      {"/CURRENTUSER", ""}}) {
+  for (const auto& [first, second] :
+       {std::pair<std::string, std::string>{"", "/CURRENTUSER"}, {"/CURRENTUSER", ""}}) {
     SCOPED_TRACE("first '" + first + "', then '" + second + "'");
     TearDown();
     SetUp();
