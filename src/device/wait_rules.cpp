@@ -38,7 +38,7 @@ WaitDeadline::WaitDeadline(int64_t ms)
       nativeStarted_(NativeApiLoaded()),
       nativeEnd_(nativeStarted_ ? Later(TickCount(), ms) : 0),
       systemEnd_(Later(SystemMilliseconds(), ms)),
-      maxSleeps_(std::max<int64_t>(ms / kSleepStepMs, 1)) {}
+      maxSleeps_(MaxSleeps(ms)) {}
 
 bool WaitDeadline::Passed() {
   if (!nativeStarted_ && NativeApiLoaded()) {

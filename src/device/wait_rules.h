@@ -23,9 +23,10 @@
 //   further, so an answer that has all arrived is read to its end but an endless one cannot
 //   hold the caller.
 // - Every deadline ends by the native library's clock, by the system's own clock, or after
-//   max(ms, 1) sleep steps or kMaxPieces pieces, whichever comes first, so no clock the
+//   MaxSleeps(ms) sleep steps or kMaxPieces pieces, whichever comes first, so no clock the
 //   native library keeps can hold a callback.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 namespace quarn {
@@ -35,7 +36,20 @@ constexpr int64_t RequestTimeoutMs = 1000;
 constexpr int32_t kSleepStepMs = 1;
 constexpr int kPiecesPerTurn = 8;
 constexpr int kPiecesPastDeadline = 8;  // 4 KB in 512-byte pieces
-constexpr int64_t kMaxPieces = 65536;   // 32 MB in 512-byte pieces
+// The last bounds of a wait, which only a misbehaving native library reaches: the pieces one
+// callback may read, and the native sleeps a wait may take whatever the clocks read. A fuzzing
+// build (FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION, as OSS-Fuzz defines it) makes them small, so
+// that an input that runs into them ends in microseconds; the fuzz targets check every bound in
+// terms of these same constants, so the rules they check are the product's.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t kMaxPieces = 128;
+constexpr int64_t kMsPerAllowedSleep = 25;
+#else
+constexpr int64_t kMaxPieces = 65536;  // 32 MB in 512-byte pieces
+constexpr int64_t kMsPerAllowedSleep = kSleepStepMs;
+#endif
+// The native sleeps a wait of ms milliseconds may take: one a step, and at least one.
+constexpr int64_t MaxSleeps(int64_t ms) { return std::max<int64_t>(ms / kMsPerAllowedSleep, 1); }
 
 // A millisecond counter of the system's, independent of the native library's. Natively it is
 // the standard steady clock; the plug-in puts the platform's own in its place.

@@ -22,6 +22,8 @@ class OutputFile {
   bool IsOpen() const { return handle_ != kClosed; }
   bool Append(const char* data, size_t size);
   bool WriteAt(int64_t offset, const char* data, size_t size);
+  // Cuts the file, or makes it longer with zeros, to this many bytes.
+  bool SetSize(int64_t size);
 
  private:
   static constexpr intptr_t kClosed = -1;

@@ -25,6 +25,10 @@ bool OutputFile::Append(const char* data, size_t size) {
   return IsOpen() && write(static_cast<int>(handle_), data, size) == static_cast<ssize_t>(size);
 }
 
+bool OutputFile::SetSize(int64_t size) {
+  return IsOpen() && ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)) == 0;
+}
+
 bool OutputFile::WriteAt(int64_t offset, const char* data, size_t size) {
   return IsOpen() && pwrite(static_cast<int>(handle_), data, size, static_cast<off_t>(offset)) ==
                          static_cast<ssize_t>(size);

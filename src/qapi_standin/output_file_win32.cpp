@@ -34,6 +34,13 @@ bool OutputFile::Append(const char* data, size_t size) {
          written == size;
 }
 
+bool OutputFile::SetSize(int64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = size;
+  return IsOpen() && SetFilePointerEx(Handle(handle_), at, nullptr, FILE_BEGIN) &&
+         SetEndOfFile(Handle(handle_));
+}
+
 bool OutputFile::WriteAt(int64_t offset, const char* data, size_t size) {
   // A seek, then a plain write: under Wine a write with an OVERLAPPED offset takes the
   // asynchronous path and costs twenty times as much.

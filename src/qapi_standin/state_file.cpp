@@ -19,11 +19,13 @@ std::string DeviceStateLines(const SimDevice& device) {
 }
 
 void StateFile::WriteAll(const std::vector<SimDevice>& devices) {
-  file_.Close();  // opened afresh, so nothing of an earlier, longer content stays behind
-  if (!file_.Open(path_, false)) {
+  // Opened once, emptied; written whole again later over what it held, then cut to its new
+  // size, so nothing of an earlier, longer content stays behind.
+  if (!file_.IsOpen() && !file_.Open(path_, false)) {
     failed_ = true;
     return;
   }
+  const int64_t before = offsets_.empty() ? 0 : offsets_.back();
   offsets_.clear();
   lines_.clear();
   for (const SimDevice& d : devices) {
@@ -32,6 +34,7 @@ void StateFile::WriteAll(const std::vector<SimDevice>& devices) {
   }
   offsets_.push_back(static_cast<int64_t>(lines_.size()));
   file_.WriteAt(0, lines_.data(), lines_.size());
+  if (static_cast<int64_t>(lines_.size()) < before) file_.SetSize(offsets_.back());
 }
 
 void StateFile::Update(const std::vector<SimDevice>& devices, size_t changed) {

@@ -19,11 +19,13 @@ void Put(char* area, size_t size, const std::string& text) {
   if (area) std::snprintf(area, size, "%s", text.c_str());
 }
 
-// Logs a call; a caller that never stops calling is stopped here, so a test fails instead of
-// hanging.
-void Log(std::string call) {
+// Logs a call, its line made only when calls are kept (a fuzzer's millions are not); a caller
+// that never stops calling is stopped here, so a test fails instead of hanging.
+template <typename Line>
+void Log(Line line) {
   Qapi& q = Get();
   if (!q.keepCalls) return;
+  std::string call = line();
   if (q.callLimit > 0 && q.calls.size() >= q.callLimit) {
     throw std::runtime_error("more than " + std::to_string(q.callLimit) +
                              " native calls, the last " + call);
@@ -54,26 +56,26 @@ namespace impl {
 extern "C" {
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
   InFake inside;
-  Log(std::string("RegisterHub ") + hub);
+  Log([&] { return std::string(std::string("RegisterHub ") + hub); });
   if (Get().registerResult != 0) Say(e, Get().registerMessage);
   if (Get().registerResult == 0) Get().registered = true;
   return Get().registerResult;
 }
 int32_t QAPI_CALL UpdateDeviceList(char* e) {
   InFake inside;
-  Log("UpdateDeviceList");
+  Log([&] { return std::string("UpdateDeviceList"); });
   NeedsHub("UpdateDeviceList");
   return Get().updateDeviceList(e);
 }
 int32_t QAPI_CALL HandleEvents(char* e) {
   InFake inside;
-  Log("HandleEvents");
+  Log([&] { return std::string("HandleEvents"); });
   NeedsHub("HandleEvents");
   return Get().handleEvents(e);
 }
 int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
   InFake inside;
-  Log("Sleep " + std::to_string(ms));
+  Log([&] { return std::string("Sleep " + std::to_string(ms)); });
   if (Get().sleep) return Get().sleep(ms, e);
   Get().now += ms;
   return 0;
@@ -84,7 +86,7 @@ int64_t QAPI_CALL GetTickCount() {
 }
 int32_t QAPI_CALL FreeAPI() {
   InFake inside;
-  Log("FreeAPI");
+  Log([&] { return std::string("FreeAPI"); });
   if (!Get().open.empty()) {
     Get().breaches.push_back("FreeAPI with " + std::to_string(Get().open.size()) +
                              " request(s) open");
@@ -94,7 +96,7 @@ int32_t QAPI_CALL FreeAPI() {
 }
 int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   InFake inside;
-  Log(std::string("GetFunction ") + cls + " " + name);
+  Log([&] { return std::string(std::string("GetFunction ") + cls + " " + name); });
   NeedsHub("GetFunction");
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
@@ -106,7 +108,9 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
 int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
                                       int32_t size, int32_t* needed, char*) {
   InFake inside;
-  Log(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
+  Log([&] {
+    return std::string(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
+  });
   NeedsHub("GetFunctionsByClass");
   std::vector<int32_t> after;
   bool started = previous == 0;
@@ -123,7 +127,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
                                   char* fourth, char* e) {
   InFake inside;
-  Log("GetFunctionInfo " + std::to_string(fd));
+  Log([&] { return std::string("GetFunctionInfo " + std::to_string(fd)); });
   NeedsHub("GetFunctionInfo");
   auto it = Get().functions.find(fd);
   if (it == Get().functions.end()) {
@@ -140,7 +144,9 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
 int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
                                 int32_t* needed, char* e) {
   InFake inside;
-  Log("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
+  Log([&] {
+    return std::string("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
+  });
   NeedsHub("GetDevicePath");
   if (Get().getDevicePath) {
     const int32_t r = Get().getDevicePath(device, e);
@@ -154,7 +160,7 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
 }
 int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   InFake inside;
-  Log(std::string("RequestOpen ") + root);
+  Log([&] { return std::string(std::string("RequestOpen ") + root); });
   NeedsHub("RequestOpen");
   if (Get().requestOpen) {
     const int32_t r = Get().requestOpen(e);
@@ -185,7 +191,7 @@ int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
 int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t count, char* e) {
   InFake inside;
   const std::string text(bytes, static_cast<size_t>(count));
-  Log("RequestWrite");
+  Log([&] { return std::string("RequestWrite"); });
   OpenRequest* open = Find(h, "RequestWrite");
   if (!open) return -2;
   if (Get().requestWrite) {
@@ -198,7 +204,7 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t cou
 }
 int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
   InFake inside;
-  Log("RequestReadNonBlock " + std::to_string(max));
+  Log([&] { return std::string("RequestReadNonBlock " + std::to_string(max)); });
   OpenRequest* r = Find(h, "RequestReadNonBlock");
   if (!r) return -2;
   if (Get().now < r->readableAt) return 0;
@@ -219,7 +225,7 @@ int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t m
 }
 int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
   InFake inside;
-  Log("RequestEOF");
+  Log([&] { return std::string("RequestEOF"); });
   OpenRequest* r = Find(h, "RequestEOF");
   if (!r) return -2;
   if (Get().now < r->readableAt) return 0;
@@ -227,7 +233,7 @@ int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
 }
 int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
   InFake inside;
-  Log(std::string("RequestClose") + (e ? " with area" : ""));
+  Log([&] { return std::string(std::string("RequestClose") + (e ? " with area" : "")); });
   ++Get().closes;
   if (OpenRequest* r = Find(h, "RequestClose")) {
     const bool ended =
@@ -279,6 +285,12 @@ Qapi& Install() {
   SetNativeApi(Table());
   SetSystemClock(SystemClock);
   return *g_fake;
+}
+
+void Uninstall() {
+  delete g_fake;
+  g_fake = nullptr;
+  SetSystemClock(nullptr);
 }
 
 int Count(const std::string& prefix) {

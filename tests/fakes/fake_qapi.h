@@ -55,9 +55,8 @@ struct Qapi {
   std::function<int32_t(const std::string&, const std::string&, char*)>
       getFunction;                                       // default: table
   std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
-  std::optional<int32_t> pathNeeded;
-  std::optional<int32_t> classNeeded;  // the needed size the class enumeration reports, if set  //
-                                       // the needed size the path query reports, if not the path's
+  std::optional<int32_t> pathNeeded;   // the needed size the path query reports, if not the path's
+  std::optional<int32_t> classNeeded;  // the needed size the class enumeration reports, if set
   std::function<int32_t(char*)> requestOpen;                       // nullptr: succeed
   std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
   int32_t registerResult = 0;
@@ -83,8 +82,10 @@ struct Qapi {
 
 Qapi& Get();
 // Starts a fresh fake and puts its table in place of the native library; the fake's clock is
-// also the system clock of the library's waits.
+// also the system clock of the library's waits. Uninstall frees it and gives the waits the
+// system's own clock back.
 Qapi& Install();
+void Uninstall();
 // The fake's table, for wrapping.
 QApiTable Table();
 // Whether a call of the fake is under way (its own allocations are not the library's).

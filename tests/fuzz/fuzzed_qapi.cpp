@@ -445,6 +445,8 @@ QApiTable FuzzedTable(const std::vector<Record>& records) {
   return t;
 }
 
+void EndInput() { g = State{}; }
+
 void BeginCallback(const char* name, int64_t callLimit) {
   g.callback = name;
   g.callLimit = callLimit;

@@ -27,8 +27,10 @@ struct CallbackCost {
   int64_t maxAdvance = 0;  // the most one native sleep moved the clock
 };
 
-// The table over fake::Table(), driven by these records. One at a time.
+// The table over fake::Table(), driven by these records. One at a time; EndInput frees what
+// the input's records and calls left.
 QApiTable FuzzedTable(const std::vector<Record>& records);
+void EndInput();
 
 // A callback begins: its costs count from 0; more native calls than callLimit stop the run
 // (a callback that does not end).

@@ -62,15 +62,20 @@ class Run {
     ResetNativeApi();
     SetNativeLoader(LoadFuzzed);
     // Whatever the records make of them, no callback ends without them: a bound on its calls.
-    callLimit_ = 4 * kMaxPieces + 8 * RequestTimeoutMs / kSleepStepMs +
+    callLimit_ = 4 * kMaxPieces + 8 * MaxSleeps(RequestTimeoutMs) +
                  2000 * (static_cast<int64_t>(records_.size()) + shape_.modules * shape_.leds + 4);
   }
+  // Everything the input made is freed before it ends: libFuzzer, finding as many frees as
+  // mallocs, need not run it again to look for a leak.
   ~Run() {
     FreeColorLedCache();
     FreeModuleCache();
     FreeDeviceCache();
     ResetNativeApi();
     SetNativeLoader(nullptr);
+    g_toLoad = QApiTable{};
+    fuzz::EndInput();
+    fake::Uninstall();
   }
 
   void Sessions() {
@@ -114,7 +119,7 @@ class Run {
     }
     const fuzz::CallbackCost cost = fuzz::EndCallback();
     const std::string what = std::string(name) + " made ";
-    Require(cost.sleeps <= RequestTimeoutMs / kSleepStepMs,
+    Require(cost.sleeps <= MaxSleeps(RequestTimeoutMs),
             what + std::to_string(cost.sleeps) + " native sleeps");
     if (!shape_.systemClockStops) {
       const int64_t elapsed = fake_->now - start;

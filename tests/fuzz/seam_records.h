@@ -76,10 +76,12 @@ class Writer {
 };
 
 // The run's shape, from its record.
+// With no shape record, a small one: each input then costs little, and one that needs more
+// devices, LEDs or frames says so in its record.
 struct Shape {
   int sessions = 2;  // Init, frames and Quit, this many times with the library loaded once
-  int frames = 3;    // per session
-  int modules = 3;   // of the scripted library, each with `leds` colour LEDs
+  int frames = 2;    // per session
+  int modules = 2;   // of the scripted library, each with `leds` colour LEDs
   int leds = 2;
   int64_t answerLatencyMs = 1;
   int windowFailsIn = 0;          // this session's window cannot be made (0: none)

@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 #include "device_fixture.h"
 
@@ -157,6 +159,61 @@ TEST_F(CoreTest, TextsFromNativeAreasStopAtTheAreaEnd) {
   EXPECT_EQ(AreaText("abc\0def", 7), "abc");
   EXPECT_EQ(AreaText("abcdef", 4), "abcd");
   EXPECT_EQ(AreaText(nullptr, 4), "");
+}
+
+// Without a loader, or with one that leaves functions out, nothing is loaded; before a
+// registration that loaded qapi.dll, every call of the library fails with the same status and
+// text and calls nothing; a deadline made then ends by the system's clock alone.
+TEST(NativeLoading, EveryCallBeforeALoadedLibraryFailsCleanly) {
+  ResetNativeApi();
+  SetNativeLoader(nullptr);
+  std::string error;
+  EXPECT_EQ(RegisterHub("usb", error), kStatusNotInitialized);
+  EXPECT_EQ(error, "qapi.dll: no native library loader");
+  SetNativeLoader([](QApiTable& t, std::string&) {
+    t = fake::Table();
+    t.RequestClose = nullptr;
+    return true;
+  });
+  EXPECT_EQ(RegisterHub("usb", error), kStatusNotInitialized);
+  EXPECT_EQ(error, "qapi.dll: the loader left functions out");
+  EXPECT_FALSE(NativeApiLoaded());
+  // Any one function missing makes the table incomplete.
+#define WITHOUT(Name, Result, Params, Args) \
+  {                                         \
+    QApiTable t = fake::Table();            \
+    t.Name = nullptr;                       \
+    EXPECT_FALSE(t.Complete()) << #Name;    \
+  }
+  QAPI_FUNCTIONS(WITHOUT)
+#undef WITHOUT
+  EXPECT_TRUE(fake::Table().Complete());
+
+  int32_t buffer[4] = {}, needed = 0;
+  FunctionInfo info;
+  const std::pair<const char*, std::function<int32_t(std::string&)>> calls[] = {
+      {"UpdateDeviceList", [](std::string& e) { return UpdateDeviceList(e); }},
+      {"HandleEvents", [](std::string& e) { return HandleEvents(e); }},
+      {"SleepWithEvents", [](std::string& e) { return SleepWithEvents(1, e); }},
+      {"GetFunction", [](std::string& e) { return GetFunction("ColorLed", "A.colorLed1", e); }},
+      {"GetFunctionsByClass",
+       [&](std::string& e) { return GetFunctionsByClass("ColorLed", 0, buffer, 16, needed, e); }},
+      {"GetFunctionInfo", [&](std::string& e) { return GetFunctionInfo(257, info, e); }},
+      {"GetFunctionDevice", [](std::string& e) { return GetFunctionDevice(257, e); }},
+  };
+  for (const auto& [name, call] : calls) {
+    error.clear();
+    EXPECT_EQ(call(error), kStatusNotInitialized) << name;
+    EXPECT_EQ(error, "qapi.dll is not loaded (no hub registered)") << name;
+  }
+  static int64_t now = 100;
+  SetSystemClock([] { return now; });
+  WaitDeadline deadline(10);
+  EXPECT_FALSE(deadline.Passed());
+  now += 10;
+  EXPECT_TRUE(deadline.Passed());
+  SetSystemClock(nullptr);
+  SetNativeLoader(nullptr);
 }
 
 TEST(NativeLoading, RegisterHubLoadsOnceAndNamesWhatIsMissing) {

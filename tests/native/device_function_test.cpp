@@ -330,6 +330,47 @@ TEST(ParseAttributes, ModuleStoresKnownMembersOnly) {
   EXPECT_EQ(m.luminosity, 42);
 }
 
+// Each attribute of a module's answer lands in its own field, and in no other.
+TEST(ParseAttributes, EveryModuleAttributeInItsOwnField) {
+  const struct {
+    const char* name;
+    int32_t TQModule::*number;
+    std::string TQModule::*text;
+  } fields[] = {
+      {"productName", nullptr, &TQModule::productName},
+      {"serialNumber", nullptr, &TQModule::serialNumber},
+      {"logicalName", nullptr, &TQModule::logicalName},
+      {"productId", &TQModule::productId, nullptr},
+      {"productRelease", &TQModule::productRelease, nullptr},
+      {"firmwareRelease", nullptr, &TQModule::firmwareRelease},
+      {"persistentSettings", &TQModule::persistentSettings, nullptr},
+      {"luminosity", &TQModule::luminosity, nullptr},
+      {"beacon", &TQModule::beacon, nullptr},
+      {"upTime", &TQModule::upTime, nullptr},
+      {"usbCurrent", &TQModule::usbCurrent, nullptr},
+      {"realmHTTP", nullptr, &TQModule::realmHTTP},
+      {"adminPassword", nullptr, &TQModule::adminPassword},
+      {"userPassword", nullptr, &TQModule::userPassword},
+      {"rebootCountdown", &TQModule::rebootCountdown, nullptr},
+      {"usbBandwidth", &TQModule::usbBandwidth, nullptr},
+  };
+  const TQModule fresh("k");  // every field at its initial value
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.name);
+    TQModule m("k");
+    JsonRecord member = f.number ? Int(f.name, 1234) : Text(f.name, "set");
+    ASSERT_EQ(m.ParseAttributes(Struct("", {member})), 0);
+    for (const auto& other : fields) {
+      const bool same = &other == &f;
+      if (other.number) {
+        EXPECT_EQ(m.*other.number, same ? 1234 : fresh.*other.number) << other.name;
+      } else {
+        EXPECT_EQ(m.*other.text, same ? "set" : fresh.*other.text) << other.name;
+      }
+    }
+  }
+}
+
 TEST(ParseAttributes, ColorLedAndItsMoves) {
   TQColorLed led("S.colorLed1");
   EXPECT_EQ(led.ParseAttributes(Text("", "x")), -1);
@@ -346,6 +387,15 @@ TEST(ParseAttributes, ColorLedAndItsMoves) {
   EXPECT_EQ(led.hslMove.ms, 500);
   EXPECT_EQ(led.rgbMove.ms, INT32_MIN);
   EXPECT_EQ(led.rgbColorAtPowerOn, 4);
+  // The other move and the advertised value, each in its own field.
+  EXPECT_EQ(led.ParseAttributes(Struct("", {Struct("rgbMove", {Int("target", 3), Int("ms", 70)}),
+                                            Text("advertisedValue", "FF0000"), Int("other", 5)})),
+            0);
+  EXPECT_EQ(led.rgbMove.target, 3);
+  EXPECT_EQ(led.rgbMove.ms, 70);
+  EXPECT_EQ(led.hslMove.ms, 500);
+  EXPECT_EQ(led.advertisedValue, "FF0000");
+  EXPECT_EQ(led.logicalName, "desk");
   // A move that is not a structure stops the parse; what came before it stays.
   EXPECT_EQ(led.ParseAttributes(
                 Struct("", {Int("hslColor", 77), Int("rgbMove", 1), Int("rgbColorAtPowerOn", 8)})),
