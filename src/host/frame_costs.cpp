@@ -34,6 +34,7 @@ int64_t FrameCosts::MeanUs() const { return frames_ ? totalUs_ / frames_ : 0; }
 
 std::map<std::string, int64_t> FrameCosts::MeanMessageUs() const {
   std::map<std::string, int64_t> mean;
+  if (frames_ == 0) return mean;
   for (const auto& [target, us] : messageUs_) mean[target] = us / frames_;
   return mean;
 }

@@ -45,7 +45,9 @@ TEST(FrameCosts, EachFrameIsItsRenderAndTheMessagesItLeft) {
 TEST(FrameCosts, NoFrameNoMessages) {
   FrameCosts f;
   f.Rendered(1000, true, false);
+  f.Dispatched("Display WM_PAINT", 50);  // the open frame's, not yet counted
   EXPECT_EQ(f.MeanUs(), 0);
+  EXPECT_TRUE(f.MeanMessageUs().empty());
   EXPECT_EQ(f.MessagesText(), "none");
   EXPECT_EQ(f.Text(), "median 0.0 / p95 0.0 / p99 0.0 / max 0.0 ms, mean 0.00 ms (0 frames)");
 }
