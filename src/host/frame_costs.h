@@ -13,8 +13,9 @@ namespace quarn {
 
 class FrameCosts {
  public:
-  // A Render that took `us` microseconds; it ends the frame before. An uncounted frame (the first after
-  // Init, which waits for discovery) still takes its own messages, so they count nowhere.
+  // A Render that took `us` microseconds; it ends the frame before. An uncounted frame (the
+  // first after Init, which waits for discovery) still takes its own messages, so they count
+  // nowhere.
   // textChanged: the Render changed the timing text, which a themed status bar takes
   // milliseconds to repaint, so such frames are also summed apart.
   void Rendered(int64_t us, bool counted, bool textChanged);

@@ -56,7 +56,7 @@ namespace impl {
 extern "C" {
 int32_t QAPI_CALL RegisterHub(const char* hub, char* e) {
   InFake inside;
-  Log([&] { return std::string(std::string("RegisterHub ") + hub); });
+  Log([&] { return std::string("RegisterHub ") + hub; });
   if (Get().registerResult != 0) Say(e, Get().registerMessage);
   if (Get().registerResult == 0) Get().registered = true;
   return Get().registerResult;
@@ -75,7 +75,7 @@ int32_t QAPI_CALL HandleEvents(char* e) {
 }
 int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
   InFake inside;
-  Log([&] { return std::string("Sleep " + std::to_string(ms)); });
+  Log([&] { return "Sleep " + std::to_string(ms); });
   if (Get().sleep) return Get().sleep(ms, e);
   Get().now += ms;
   return 0;
@@ -96,7 +96,7 @@ int32_t QAPI_CALL FreeAPI() {
 }
 int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   InFake inside;
-  Log([&] { return std::string(std::string("GetFunction ") + cls + " " + name); });
+  Log([&] { return std::string("GetFunction ") + cls + " " + name; });
   NeedsHub("GetFunction");
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
@@ -127,7 +127,7 @@ int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t
 int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, char* id, char* third,
                                   char* fourth, char* e) {
   InFake inside;
-  Log([&] { return std::string("GetFunctionInfo " + std::to_string(fd)); });
+  Log([&] { return "GetFunctionInfo " + std::to_string(fd); });
   NeedsHub("GetFunctionInfo");
   auto it = Get().functions.find(fd);
   if (it == Get().functions.end()) {
@@ -160,7 +160,7 @@ int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t 
 }
 int32_t QAPI_CALL RequestOpen(QRequestHandle* h, const char* root, char* e) {
   InFake inside;
-  Log([&] { return std::string(std::string("RequestOpen ") + root); });
+  Log([&] { return std::string("RequestOpen ") + root; });
   NeedsHub("RequestOpen");
   if (Get().requestOpen) {
     const int32_t r = Get().requestOpen(e);
@@ -204,7 +204,7 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t cou
 }
 int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
   InFake inside;
-  Log([&] { return std::string("RequestReadNonBlock " + std::to_string(max)); });
+  Log([&] { return "RequestReadNonBlock " + std::to_string(max); });
   OpenRequest* r = Find(h, "RequestReadNonBlock");
   if (!r) return -2;
   if (Get().now < r->readableAt) return 0;
@@ -233,7 +233,7 @@ int32_t QAPI_CALL RequestEOF(QRequestHandle* h, char*) {
 }
 int32_t QAPI_CALL RequestClose(QRequestHandle* h, char* e) {
   InFake inside;
-  Log([&] { return std::string(std::string("RequestClose") + (e ? " with area" : "")); });
+  Log([&] { return std::string("RequestClose") + (e ? " with area" : ""); });
   ++Get().closes;
   if (OpenRequest* r = Find(h, "RequestClose")) {
     const bool ended =
