@@ -108,9 +108,7 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
 int32_t QAPI_CALL GetFunctionsByClass(const char* cls, int32_t previous, int32_t* buffer,
                                       int32_t size, int32_t* needed, char*) {
   InFake inside;
-  Log([&] {
-    return std::string(std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous));
-  });
+  Log([&] { return std::string("GetFunctionsByClass ") + cls + " " + std::to_string(previous); });
   NeedsHub("GetFunctionsByClass");
   std::vector<int32_t> after;
   bool started = previous == 0;
@@ -144,9 +142,7 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
 int32_t QAPI_CALL GetDevicePath(int32_t device, char* root, char* path, int32_t size,
                                 int32_t* needed, char* e) {
   InFake inside;
-  Log([&] {
-    return std::string("GetDevicePath " + std::to_string(device) + " " + std::to_string(size));
-  });
+  Log([&] { return "GetDevicePath " + std::to_string(device) + " " + std::to_string(size); });
   NeedsHub("GetDevicePath");
   if (Get().getDevicePath) {
     const int32_t r = Get().getDevicePath(device, e);
