@@ -125,16 +125,14 @@ class StandInWindow final : public StandInView {
     auto* self = WindowObject<StandInWindow>(hwnd, msg, lp);
     switch (msg) {
       case WM_TIMER:
-        if (self && self->dirty_.exchange(false)) {
-          self->Fit(hwnd);
-          InvalidateRect(hwnd, nullptr, FALSE);
-        }
+        if (self && self->dirty_.exchange(false)) InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (self) self->Paint(hwnd, dc);
+        const ModulesLayout painted = self ? self->Paint(hwnd, dc) : ModulesLayout{};
         EndPaint(hwnd, &ps);
+        if (self) self->Fit(hwnd, painted);
         return 0;
       }
       case WM_ERASEBKGND:
@@ -147,17 +145,17 @@ class StandInWindow final : public StandInView {
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
 
-  // Grown or shrunk to the modules there are now: modules may appear after the window opened.
-  void Fit(HWND hwnd) {
-    const ModulesLayout layout = LayOutModules(LedCounts(snapshot_()), captionWidth_);
+  // Grown or shrunk to the layout just painted: modules may appear after the window opened.
+  void Fit(HWND hwnd, const ModulesLayout& layout) {
     if (layout.width == layout_.width && layout.height == layout_.height) return;
     layout_ = layout;
     const SIZE size = WindowSize(layout_);
     SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  // Painted into a bitmap first, then shown at once, so it never flickers.
-  void Paint(HWND hwnd, HDC dc) {
+  // Painted into a bitmap first, then shown at once, so it never flickers. Returns the layout
+  // of the modules as painted.
+  ModulesLayout Paint(HWND hwnd, HDC dc) {
     RECT client;
     GetClientRect(hwnd, &client);
     HDC memory = CreateCompatibleDC(dc);
@@ -200,6 +198,7 @@ class StandInWindow final : public StandInView {
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(memory);
+    return layout;
   }
 
   ViewSnapshot snapshot_;

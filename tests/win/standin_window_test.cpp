@@ -249,5 +249,28 @@ TEST(StandInWindow, EveryModulesDiscsStayInsideItsOwnPanelAndTheCaptionIsWhole) 
   one.FreeAPI();
 }
 
+// A module that appears after the window opened gets its place: the window grows to take it.
+TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
+  const QApiTable t = LoadCopy("window-grows",
+                               "window on\nmodule QRN-FIRST leds=1\n"
+                               "module QRN-LATER leds=1 appear-after=1\n");
+  char e[kErrorAreaSize] = "";
+  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
+  HWND window = ModulesWindow();
+  ASSERT_NE(window, nullptr);
+  RECT before = {};
+  GetWindowRect(window, &before);
+  ASSERT_GE(t.UpdateDeviceList(e), 0) << e;
+  Write(t, "QRN-LATER", "GET /api/colorLed1/rgbColor?rgbColor=0x5A19C3 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(ShowsColour(window, 0x5A19C3));
+  RECT after = {};
+  for (int i = 0; i < 50 && after.right - after.left <= before.right - before.left; ++i) {
+    GetWindowRect(window, &after);
+    Sleep(20);
+  }
+  EXPECT_GT(after.right - after.left, before.right - before.left);
+  t.FreeAPI();
+}
+
 }  // namespace
 }  // namespace quarn
