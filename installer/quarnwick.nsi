@@ -40,6 +40,8 @@ Unicode true
 ; One entry an install: this name, or this name and "-2", "-3"... for the next players.
 !define ENTRY "QuarnwickVis"
 !define PLAYER_KEY "${UNINST_ROOT}\Winamp"
+; This install's own entry, once $Entry names it; in SHCTX.
+!define OWN_KEY "${UNINST_ROOT}\$Entry"
 !define PLAYER_CLASS "Winamp v1.x"
 !define EXIT_NO_PLAYER 2
 !define EXIT_PLAYER_RUNNING 3
@@ -204,27 +206,36 @@ Var DeviceLibraryNote  ; the finish page's last paragraph: with the stand-in or 
     ${Loop}
   FunctionEnd
 
-  ; Removes a file this entry noted in $R0 (StandInFile, StandInSettings) if its bytes are still
-  ; those the entry keeps the digest of ($R0 with Sha256); else says it is kept. The note goes.
-  ; $R1 names what it is for the details.
-  Function ${un}RemoveIfOurs
-    ReadRegStr $R2 SHCTX "${UNINST_ROOT}\$Entry" $R0
-    ReadRegStr $R3 SHCTX "${UNINST_ROOT}\$Entry" "$R0Sha256"
+  ; The rule's one test: whether the file this entry notes as $R0 (StandInFile,
+  ; StandInSettings) is still the one this installer put there. Out: $R2 its path ("" when none
+  ; is noted), $R3 "ours" when it is there with the bytes whose digest the entry keeps ($R0 with
+  ; Sha256), else "".
+  Function ${un}NotedFile
+    ReadRegStr $R2 SHCTX "${OWN_KEY}" $R0
+    ReadRegStr $R4 SHCTX "${OWN_KEY}" "$R0Sha256"
+    StrCpy $R3 ""
     ${If} $R2 != ""
+    ${AndIf} $R4 != ""
     ${AndIf} ${FileExists} $R2
       Push $R2
       Call ${un}FileSha256
-      Pop $R4
-      ${If} $R3 != ""
-      ${AndIf} $R4 == $R3
-        Delete $R2
-      ${Else}
-        ${GetFileName} $R2 $R4
-        DetailPrint "$R4 is not the $R1 this installer put there; it is kept."
-      ${EndIf}
+      Pop $R5
+      ${IfThen} $R5 == $R4 ${|} StrCpy $R3 "ours" ${|}
     ${EndIf}
-    DeleteRegValue SHCTX "${UNINST_ROOT}\$Entry" $R0
-    DeleteRegValue SHCTX "${UNINST_ROOT}\$Entry" "$R0Sha256"
+  FunctionEnd
+
+  ; Removes the file this entry notes as $R0 if it is still ours; else says it is kept ($R1
+  ; names what it is for the details). The note goes.
+  Function ${un}RemoveIfOurs
+    Call ${un}NotedFile
+    ${If} $R3 == "ours"
+      Delete $R2
+    ${ElseIf} ${FileExists} $R2
+      ${GetFileName} $R2 $R4
+      DetailPrint "$R4 is not the $R1 this installer put there; it is kept."
+    ${EndIf}
+    DeleteRegValue SHCTX "${OWN_KEY}" $R0
+    DeleteRegValue SHCTX "${OWN_KEY}" "$R0Sha256"
   FunctionEnd
 
   ; Nothing is changed while the player runs: it holds its plug-ins open and rewrites its ini
@@ -384,10 +395,10 @@ Function FindOwnEntry
       StrCpy $Entry "${ENTRY}"
       ${IfThen} $R4 > 1 ${|} StrCpy $Entry "${ENTRY}-$R4" ${|}
       ClearErrors
-      EnumRegValue $R5 SHCTX "${UNINST_ROOT}\$Entry" 0
+      EnumRegValue $R5 SHCTX "${OWN_KEY}" 0
       ${If} ${Errors}
       ${OrIf} $R5 == ""
-        EnumRegKey $R5 SHCTX "${UNINST_ROOT}\$Entry" 0
+        EnumRegKey $R5 SHCTX "${OWN_KEY}" 0
         ${IfThen} $R5 == "" ${|} ${ExitDo} ${|}
       ${EndIf}
       IntOp $R4 $R4 + 1
@@ -407,7 +418,7 @@ Function FindOwnEntry
         ${Else}
           ReadRegStr $R9 HKCU "${UNINST_ROOT}\$R3" $R8
         ${EndIf}
-        ${IfThen} $R9 != "" ${|} WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" $R8 $R9 ${|}
+        ${IfThen} $R9 != "" ${|} WriteRegStr SHCTX "${OWN_KEY}" $R8 $R9 ${|}
       ${Next}
       ${If} $R0 == "HKLM"
         DeleteRegKey HKLM "${UNINST_ROOT}\$R3"
@@ -421,13 +432,13 @@ FunctionEnd
 ; The player's visualization folder moved since the last install (VisDir set or changed): the
 ; earlier folder's files of ours go, by the rule, so that nothing is left without an entry.
 Function MoveEarlierInstall
-  ReadRegStr $5 SHCTX "${UNINST_ROOT}\$Entry" "InstallLocation"
+  ReadRegStr $5 SHCTX "${OWN_KEY}" "InstallLocation"
   ${If} $5 == ""
   ${OrIf} $5 == $VisDir
     Return
   ${EndIf}
   DetailPrint "Winamp's visualization folder is now $VisDir: the plug-in's earlier copy in $5 is removed."
-  ReadRegStr $6 SHCTX "${UNINST_ROOT}\$Entry" "PluginFile"
+  ReadRegStr $6 SHCTX "${OWN_KEY}" "PluginFile"
   ${If} $6 != ""
     Delete $6
   ${EndIf}
@@ -440,32 +451,27 @@ Function MoveEarlierInstall
   Delete "$5\${UNINSTALLER}"
 FunctionEnd
 
-; Puts the file $R0 (a name in the visualization folder) of ours in place, noted in the entry as
-; $R1 with its digest, unless a file is there that is not the one this installer put there.
-; $R2 names it for the details. Out: $R3 "put" or "kept". The caller extracts it when put.
+; Whether the file $R7 (a name in the visualization folder) may be put in place, to be noted in
+; the entry as $R0: where none is, or over the one this installer put there. $R1 names it for
+; the details. Out: $R8 "put" or "kept". The caller extracts it when put.
 Function MayPut
-  StrCpy $R3 "put"
-  ${If} ${FileExists} "$VisDir\$R0"
-    ReadRegStr $R4 SHCTX "${UNINST_ROOT}\$Entry" $R1
-    ReadRegStr $R5 SHCTX "${UNINST_ROOT}\$Entry" "$R1Sha256"
-    Push "$VisDir\$R0"
-    Call FileSha256
-    Pop $R6
-    ${If} $R4 != "$VisDir\$R0"
-    ${OrIf} $R5 == ""
-    ${OrIf} $R6 != $R5
-      StrCpy $R3 "kept"
-      DetailPrint "$R0 is not the $R2 this installer put there; it is kept."
+  StrCpy $R8 "put"
+  ${If} ${FileExists} "$VisDir\$R7"
+    Call NotedFile
+    ${If} $R2 != "$VisDir\$R7"
+    ${OrIf} $R3 != "ours"
+      StrCpy $R8 "kept"
+      DetailPrint "$R7 is not the $R1 this installer put there; it is kept."
     ${EndIf}
   ${EndIf}
 FunctionEnd
-; Notes the file $R0, as $R1, with its digest, once put.
+; Notes the file $R7, as $R0, with its digest, once put.
 Function NotePut
-  Push "$VisDir\$R0"
+  Push "$VisDir\$R7"
   Call FileSha256
   Pop $R6
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" $R1 "$VisDir\$R0"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "$R1Sha256" $R6
+  WriteRegStr SHCTX "${OWN_KEY}" $R0 "$VisDir\$R7"
+  WriteRegStr SHCTX "${OWN_KEY}" "$R0Sha256" $R6
 FunctionEnd
 
 ; ---- What is installed --------------------------------------------------------------------
@@ -482,36 +488,36 @@ Section "!Quarnwick plug-in" SecPlugin
   SetOutPath $VisDir
   File "/oname=${PLUGIN_FILE}" "${PLUGIN}"
   WriteUninstaller "$VisDir\${UNINSTALLER}"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayName" "${PRODUCT} (visualization plug-in)"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayVersion" "${VERSION}"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "Publisher" "${PUBLISHER}"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "UninstallString" '"$VisDir\${UNINSTALLER}"'
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "InstallLocation" "$VisDir"
-  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "NoModify" 1
-  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "NoRepair" 1
+  WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in)"
+  WriteRegStr SHCTX "${OWN_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr SHCTX "${OWN_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr SHCTX "${OWN_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}"'
+  WriteRegStr SHCTX "${OWN_KEY}" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
+  WriteRegStr SHCTX "${OWN_KEY}" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
+  WriteRegStr SHCTX "${OWN_KEY}" "InstallLocation" "$VisDir"
+  WriteRegDWORD SHCTX "${OWN_KEY}" "NoModify" 1
+  WriteRegDWORD SHCTX "${OWN_KEY}" "NoRepair" 1
   ; Which player this install is of; what the uninstaller may remove, and nothing else.
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PlayerFolder" "$INSTDIR"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PluginFile" "$VisDir\${PLUGIN_FILE}"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "IniFile" "$IniFile"
+  WriteRegStr SHCTX "${OWN_KEY}" "PlayerFolder" "$INSTDIR"
+  WriteRegStr SHCTX "${OWN_KEY}" "PluginFile" "$VisDir\${PLUGIN_FILE}"
+  WriteRegStr SHCTX "${OWN_KEY}" "IniFile" "$IniFile"
 SectionEnd
 
 Section /o "Stand-in device library" SecStandIn
   ; Never over a device library that is not the stand-in this installer put there.
-  StrCpy $R0 "qapi.dll"
-  StrCpy $R1 "StandInFile"
-  StrCpy $R2 "stand-in"
+  StrCpy $R7 "qapi.dll"
+  StrCpy $R0 "StandInFile"
+  StrCpy $R1 "stand-in"
   Call MayPut
-  ${If} $R3 == "put"
+  ${If} $R8 == "put"
     SetOutPath $VisDir
     File "/oname=qapi.dll" "${STANDIN}"
     Call NotePut
-    StrCpy $R0 "qapi-standin.txt"
-    StrCpy $R1 "StandInSettings"
-    StrCpy $R2 "stand-in's settings file"
+    StrCpy $R7 "qapi-standin.txt"
+    StrCpy $R0 "StandInSettings"
+    StrCpy $R1 "stand-in's settings file"
     Call MayPut
-    ${If} $R3 == "put"
+    ${If} $R8 == "put"
       File "/oname=qapi-standin.txt" "${STANDIN_SETTINGS}"
       Call NotePut
     ${EndIf}
@@ -523,12 +529,12 @@ Section /o "Default visualization" SecDefault
   ReadINIStr $0 $IniFile "Winamp" "visplugin_name"
   ReadINIStr $1 $IniFile "Winamp" "visplugin_num"
   ${If} $0 != "${PLUGIN_FILE}"
-    WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisPlugin" $0
-    WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisNum" $1
+    WriteRegStr SHCTX "${OWN_KEY}" "PreviousVisPlugin" $0
+    WriteRegStr SHCTX "${OWN_KEY}" "PreviousVisNum" $1
   ${EndIf}
   WriteINIStr $IniFile "Winamp" "visplugin_name" "${PLUGIN_FILE}"
   WriteINIStr $IniFile "Winamp" "visplugin_num" "0"
-  WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "WroteIni" "1"
+  WriteRegStr SHCTX "${OWN_KEY}" "WroteIni" "1"
   ${If} $0 == ""
     StrCpy $0 "none"
   ${EndIf}
@@ -546,7 +552,7 @@ Function .onInstSuccess
       ${Case} 1
         StrCpy $3 "$VisDir\${UNINSTALLER}"
       ${Case} 2
-        ReadRegStr $3 SHCTX "${UNINST_ROOT}\$Entry" "StandInFile"
+        ReadRegStr $3 SHCTX "${OWN_KEY}" "StandInFile"
     ${EndSelect}
     ${If} $3 != ""
       ClearErrors
@@ -560,7 +566,7 @@ Function .onInstSuccess
   ${Next}
   IntOp $1 $1 + 1023
   IntOp $1 $1 / 1024
-  WriteRegDWORD SHCTX "${UNINST_ROOT}\$Entry" "EstimatedSize" $1
+  WriteRegDWORD SHCTX "${OWN_KEY}" "EstimatedSize" $1
 FunctionEnd
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -644,7 +650,7 @@ FunctionEnd
 
 Section "Uninstall"
   Call un.WaitForPlayerClosed
-  ReadRegStr $0 SHCTX "${UNINST_ROOT}\$Entry" "PluginFile"
+  ReadRegStr $0 SHCTX "${OWN_KEY}" "PluginFile"
   ${If} $0 != ""
     Delete $0
   ${EndIf}
@@ -655,13 +661,13 @@ Section "Uninstall"
   StrCpy $R1 "stand-in's settings file"
   Call un.RemoveIfOurs
   ; The player's entries only if this installer wrote them and they still name this plug-in.
-  ReadRegStr $0 SHCTX "${UNINST_ROOT}\$Entry" "WroteIni"
-  ReadRegStr $1 SHCTX "${UNINST_ROOT}\$Entry" "IniFile"
+  ReadRegStr $0 SHCTX "${OWN_KEY}" "WroteIni"
+  ReadRegStr $1 SHCTX "${OWN_KEY}" "IniFile"
   ${If} $0 == "1"
     ReadINIStr $2 $1 "Winamp" "visplugin_name"
     ${If} $2 == "${PLUGIN_FILE}"
-      ReadRegStr $3 SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisPlugin"
-      ReadRegStr $4 SHCTX "${UNINST_ROOT}\$Entry" "PreviousVisNum"
+      ReadRegStr $3 SHCTX "${OWN_KEY}" "PreviousVisPlugin"
+      ReadRegStr $4 SHCTX "${OWN_KEY}" "PreviousVisNum"
       ${If} $3 != ""
         WriteINIStr $1 "Winamp" "visplugin_name" $3
         WriteINIStr $1 "Winamp" "visplugin_num" $4
@@ -678,5 +684,5 @@ Section "Uninstall"
   ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
     DetailPrint "${UNINSTALLER} stays in $INSTDIR while it runs: delete it once it has ended."
   ${EndIf}
-  DeleteRegKey SHCTX "${UNINST_ROOT}\$Entry"
+  DeleteRegKey SHCTX "${OWN_KEY}"
 SectionEnd
