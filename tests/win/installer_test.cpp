@@ -81,27 +81,25 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
 struct Entry {
   HKEY root;
   std::string key;  // below kUninstallRoot
+  std::string Path() const { return std::string(kUninstallRoot) + "\\" + key; }
   std::string Value(const char* name) const {
     char value[1024] = "";
     DWORD size = sizeof value;
-    const std::string path = std::string(kUninstallRoot) + "\\" + key;
-    if (RegGetValueA(root, path.c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+    if (RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
         ERROR_SUCCESS)
       return "";
     return value;
   }
   DWORD Dword(const char* name) const {
     DWORD value = 0, size = sizeof value;
-    const std::string path = std::string(kUninstallRoot) + "\\" + key;
-    RegGetValueA(root, path.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+    RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size);
     return value;
   }
   // Every value, as text, to see that an entry was left as it was.
   std::map<std::string, std::string> All() const {
     std::map<std::string, std::string> all;
     HKEY k = nullptr;
-    const std::string path = std::string(kUninstallRoot) + "\\" + key;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
+    if (RegOpenKeyExA(root, Path().c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
     char name[256];
     BYTE data[2048];
     for (DWORD i = 0;; ++i) {
@@ -160,7 +158,7 @@ bool EntryIn(HKEY root) {
 bool EntryExists() { return !Entries().empty(); }
 void DeleteEntries() {
   for (const Entry& e : Entries()) {
-    RegDeleteKeyA(e.root, (std::string(kUninstallRoot) + "\\" + e.key).c_str());
+    RegDeleteKeyA(e.root, e.Path().c_str());
   }
 }
 
