@@ -31,65 +31,62 @@ for f in "" LICENSE README.txt SHA256SUMS stand-in/ stand-in/qapi-standin.txt st
 done
 [ "$listing" = "$expected" ] || fail "archive holds: $listing"
 files=$(unzip -Z1 "$zip" | grep -v '/$' | sed "s|^$top/||" | sort | tr '\n' ' ')
-# In the archive's folder: a file's path there.
-in_top() { echo "$top/$1"; }
+# Unpacked once, as a user unpacks it; a file's path in the archive's folder.
+unzip -q "$zip" -d "$out"
+in_top() { echo "$out/$top/$1"; }
+readme_lines=$(tr -d '\r' < "$(in_top README.txt)")
 # README.txt lists what the archive's folder holds, one file a line, and names the folder.
-readme_listing=$(unzip -p "$zip" "$(in_top README.txt)" | tr -d '\r' |
-  sed -n '/^What is in this archive/,/^$/p' | sed -n 's/^\([A-Za-z][^ ]*\)  .*/\1/p' | tr '\\' / | sort | tr '\n' ' ')
+readme_listing=$(sed -n '/^What is in this archive/,/^$/p' <<<"$readme_lines" |
+  sed -n 's/^\([A-Za-z][^ ]*\)  .*/\1/p' | tr '\\' / | sort | tr '\n' ' ')
 [ "$readme_listing" = "$files" ] || fail "README.txt lists $readme_listing, the archive's folder holds $files"
-check=$(mktemp -d)
-(cd "$check" && unzip -q "$zip" && cd "$top" && sha256sum --quiet -c SHA256SUMS) || fail "the archive's SHA256SUMS do not match its files"
-[ "$(wc -l < "$check/$top/SHA256SUMS")" = 5 ] || fail "the archive's SHA256SUMS should list its five other files"
-rm -rf "$check"
+(cd "$out/$top" && sha256sum --quiet -c SHA256SUMS) || fail "the archive's SHA256SUMS do not match its files"
+[ "$(wc -l < "$(in_top SHA256SUMS)")" = 5 ] || fail "the archive's SHA256SUMS should list its five other files"
 # Every text file has CR LF line ends, for Notepad; the comparisons below then drop the CRs.
 for text in README.txt LICENSE stand-in/qapi-standin.txt; do
-  lines=$(unzip -p "$zip" "$(in_top "$text")")
-  if LC_ALL=C grep -qv $'\r$' <<<"$lines"; then fail "$text has lines that do not end in CR LF"; fi
+  if LC_ALL=C grep -qv $'\r$' "$(in_top "$text")"; then fail "$text has lines that do not end in CR LF"; fi
 done
-cmp <(unzip -p "$zip" "$(in_top LICENSE)" | tr -d '\r') "$root/LICENSE" || fail "LICENSE is not the repository's"
-cmp <(unzip -p "$zip" "$(in_top stand-in/qapi-standin.txt)" | tr -d '\r') "$root/installer/qapi-standin.txt" ||
+cmp <(tr -d '\r' < "$(in_top LICENSE)") "$root/LICENSE" || fail "LICENSE is not the repository's"
+cmp <(tr -d '\r' < "$(in_top stand-in/qapi-standin.txt)") "$root/installer/qapi-standin.txt" ||
   fail "stand-in/qapi-standin.txt is not the installer's settings file"
-cmp <(unzip -p "$zip" "$(in_top vis_quarnwick.dll)") "$bin/WinAmpQuarnPlugin.dll" || fail "vis_quarnwick.dll is not the built plug-in"
-cmp <(unzip -p "$zip" "$(in_top stand-in/qapi.dll)") "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
+cmp "$(in_top vis_quarnwick.dll)" "$bin/WinAmpQuarnPlugin.dll" || fail "vis_quarnwick.dll is not the built plug-in"
+cmp "$(in_top stand-in/qapi.dll)" "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
 cmp "$setup" "$bin/quarnwick-vis-$version-setup.exe" || fail "the installer is not the built one"
-unzip -p "$zip" "$(in_top README.txt)" | grep -q "Quarnwick Spectrum Analyzer $version" || fail "README.txt does not name the version"
+grep -q "Quarnwick Spectrum Analyzer $version" <<<"$readme_lines" || fail "README.txt does not name the version"
 # What README.txt says the installer and the plug-in do, they do: the installer's optional
 # components by their names, its uninstaller, its entry in Add/Remove Programs, the module to
 # choose; and no step it does not do.
 nsi="$root/installer/quarnwick.nsi"
-readme=$(unzip -p "$zip" "$(in_top README.txt)" | tr -d '\r' | tr '\n' ' ' | tr -s ' ')
+readme=$(tr '\n' ' ' <<<"$readme_lines" | tr -s ' ')
 says() { grep -qF -- "$1" <<<"$readme" || fail "README.txt does not say: $1"; }
 while IFS= read -r component; do
   says "component \"$component\""
 done < <(sed -n 's/^Section \/o "\([^"]*\)".*/\1/p' "$nsi")
 says "$(sed -n 's/^!define UNINSTALLER "\(.*\)"/\1/p' "$nsi")"
 says "\"$(sed -n 's/^!define PRODUCT "\(.*\)"/\1/p' "$nsi") (visualization plug-in)\""
-grep -qF 'WriteRegStr SHCTX "${UNINST_ROOT}\$Entry" "DisplayName" "${PRODUCT} (visualization plug-in)"' "$nsi" ||
+grep -qF 'WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in)"' "$nsi" ||
   fail "the installer's entry is not named as README.txt says"
 says "its module \"$(sed -n 's/^char g_moduleDescription\[\] = "\(.*\)";/\1/p' "$root/src/plugin/plugin_dll.cpp")\", and start it"
 if grep -qF "does steps 1, 2 and 4" <<<"$readme"; then fail "README.txt says the installer does step 4"; fi
 # The stand-in's settings file describes its own format: an installer's user has no README.
-settings=$(unzip -p "$zip" "$(in_top stand-in/qapi-standin.txt)" | tr -d '\r')
+settings=$(tr -d '\r' < "$(in_top stand-in/qapi-standin.txt)")
 if grep -q "README" <<<"$settings"; then fail "qapi-standin.txt sends its reader to a README"; fi
 # Every entry that the stand-in's error box names is described where its reader looks: in
 # README.txt and in the settings file, each on a line of its own.
 entries=$(sed -n "s/.*error.append(\"' (\(.*\))\");/\1/p" "$root/src/qapi_standin/sim_world.cpp" |
   sed 's/,/ /g; s/ or / /')
 [ "$(wc -w <<<"$entries")" -ge 5 ] || fail "the stand-in's list of entries was not found in sim_world.cpp: '$entries'"
-readme_lines=$(unzip -p "$zip" "$(in_top README.txt)" | tr -d '\r')
 for entry in $entries; do
   grep -qE "^#? +$entry( |\$)" <<<"$settings" || fail "qapi-standin.txt does not describe the entry $entry"
   grep -qE "^ +$entry( |\$)" <<<"$readme_lines" || fail "README.txt does not describe the entry $entry"
 done
 says "certutil -hashfile vis_quarnwick.dll SHA256"
-unzip -p "$zip" "$(in_top README.txt)" | grep -q "never over the maker's library" || fail "README.txt lacks the stand-in's warning"
+grep -q "never over the maker's library" <<<"$readme_lines" || fail "README.txt lacks the stand-in's warning"
 
 # The installer's suite for what must never be lost, on the release's own installer and files:
 # every silent choice, the maker's library and the user's settings kept, two players apart, an
 # install moved with VisDir, and the documented uninstall command's exit codes.
 suite="$root/build/win32/bin/installer_tests.exe"
 [ -f "$suite" ] || fail "$suite is missing: run scripts/build win32 first (scripts/test does)"
-unzip -q "$zip" -d "$out"
 cases=(SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
   WhatTheUserPutInPlaceOfTheStandInIsNeverReplacedNorRemoved
   TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall AVisDirSetBetweenInstallsMovesTheInstall
