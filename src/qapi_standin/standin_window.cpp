@@ -165,7 +165,7 @@ class StandInWindow final : public StandInView {
     HGDIOBJ oldFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(memory, TRANSPARENT);
     const std::vector<ViewModule> modules = snapshot_();
-    const ModulesLayout layout = LayOutModules(LedCounts(modules), captionWidth_);
+    ModulesLayout layout = LayOutModules(LedCounts(modules), captionWidth_);
     for (size_t i = 0; i < modules.size(); ++i) {
       const ViewModule& m = modules[i];
       const Box& box = layout.panels[i];
