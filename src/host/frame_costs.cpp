@@ -1,31 +1,25 @@
 #include "host/frame_costs.h"
 
-#include <cstdio>
-
 namespace quarn {
 
-void FrameCosts::Close() {
-  if (open_ && counted_) {
+void FrameCosts::Rendered(int64_t us, bool textChanged) {
+  if (rule_.Begin()) {
     costs_.Add(openUs_);
     (textChanged_ ? changed_ : kept_).Add(openUs_);
     totalUs_ += openUs_;
     ++frames_;
-    for (const auto& [target, us] : openMessages_) messageUs_[target] += us;
+    for (const auto& [target, messageUs] : openMessages_) {
+      messageUs_[target] += messageUs;
+      messagesUs_ += messageUs;
+    }
   }
-  open_ = false;
-}
-
-void FrameCosts::Rendered(int64_t us, bool counted, bool textChanged) {
-  Close();
-  open_ = true;
-  counted_ = counted;
   textChanged_ = textChanged;
   openUs_ = us;
   openMessages_.clear();
 }
 
 void FrameCosts::Dispatched(const std::string& target, int64_t us) {
-  if (!open_) return;
+  if (!rule_.Open()) return;
   openUs_ += us;
   openMessages_[target] += us;
 }
@@ -39,27 +33,24 @@ std::map<std::string, int64_t> FrameCosts::MeanMessageUs() const {
   return mean;
 }
 
-namespace {
-
-std::string HundredthsOfMs(int64_t us) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld.%02lld ms", static_cast<long long>(us / 1000),
-                static_cast<long long>(us % 1000 / 10));
-  return text;
-}
-
-}  // namespace
-
 std::string FrameCosts::Text() const {
-  return costs_.Text() + ", mean " + HundredthsOfMs(MeanUs()) + " (" + std::to_string(frames_) +
+  return costs_.Text() + ", mean " + HundredthsOfMs(MeanUs()) + " ms (" + std::to_string(frames_) +
          " frames)";
 }
 
 std::string FrameCosts::MessagesText() const {
   std::string text;
   for (const auto& [target, us] : MeanMessageUs())
-    text += (text.empty() ? "" : ", ") + target + " " + HundredthsOfMs(us);
+    text += (text.empty() ? "" : ", ") + target + " " + HundredthsOfMs(us) + " ms";
   return text.empty() ? "none" : text;
+}
+
+void FrameCosts::AddFigures(Figures& figures) const {
+  figures.AddDurations("frame_cost", costs_);
+  figures.Add("frame_cost.mean_ms", HundredthsOfMs(MeanUs()));
+  figures.Add("frame_cost.messages_ms", HundredthsOfMs(frames_ ? messagesUs_ / frames_ : 0));
+  figures.AddDurations("frame_cost_text_kept", kept_);
+  figures.AddDurations("frame_cost_text_changed", changed_);
 }
 
 }  // namespace quarn

@@ -8,22 +8,23 @@
 #include <string>
 
 #include "host/duration_stats.h"
+#include "host/figures.h"
+#include "host/frame_rule.h"
 
 namespace quarn {
 
 class FrameCosts {
  public:
-  // A Render that took `us` microseconds; it ends the frame before. An uncounted frame (the
-  // first after Init, which waits for discovery) still takes its own messages, so they count
-  // nowhere.
+  // A Render that took `us` microseconds; it ends the frame before. Frames are counted by
+  // FrameRule: the first of a start still takes its own messages, so they count nowhere.
   // textChanged: the Render changed the timing text, which a themed status bar takes
   // milliseconds to repaint, so such frames are also summed apart.
-  void Rendered(int64_t us, bool counted, bool textChanged);
+  void Rendered(int64_t us, bool textChanged);
   // A message taken and dispatched since the last Render, to a window of this target (its
   // class and the message's name).
   void Dispatched(const std::string& target, int64_t us);
-  // Drops the frame still open: at the end of a start its messages may never be taken.
-  void Drop() { open_ = false; }
+  // The start ended: the frame still open is dropped.
+  void Drop() { rule_.End(); }
 
   const DurationStats& Costs() const { return costs_; }
   const DurationStats& CostsTextKept() const { return kept_; }
@@ -35,14 +36,16 @@ class FrameCosts {
   std::string Text() const;
   // "msctls_statusbar32 WM_PAINT 0.91 ms, ..." per frame, or "none".
   std::string MessagesText() const;
+  // key=value lines of the figures above, for scripts (see Figures).
+  void AddFigures(Figures& figures) const;
 
  private:
-  void Close();
-
   DurationStats costs_, kept_, changed_;
   int64_t frames_ = 0, totalUs_ = 0;
-  std::map<std::string, int64_t> messageUs_;  // over counted frames, by target
-  bool open_ = false, counted_ = false, textChanged_ = false;
+  int64_t messagesUs_ = 0;                    // over counted frames
+  std::map<std::string, int64_t> messageUs_;  // the same by target
+  FrameRule rule_;
+  bool textChanged_ = false;
   int64_t openUs_ = 0;
   std::map<std::string, int64_t> openMessages_;
 };

@@ -22,6 +22,7 @@ const char kHostUsage[] =
     "  --config-only       call Config and run no frames\n"
     "  --screenshot FILE   save the plug-in's window as PNG after the last frame\n"
     "  --snapshot MS:FILE  save it also after the first frame at or past MS ms (repeatable)\n"
+    "  --figures FILE      also write the report's figures to FILE as key=value lines\n"
     "  --help              this text\n"
     "Exit status: 0 done, 2 the module's Init failed, 1 any other failure, 64 bad usage.\n";
 
@@ -67,6 +68,8 @@ bool ParseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       if (!value(o.spectrumPath)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshotPath)) return false;
+    } else if (a == "--figures") {
+      if (!value(o.figuresPath)) return false;
     } else if (a == "--snapshot") {
       if (!value(v)) return false;
       const size_t colon = v.find(':');

@@ -21,6 +21,7 @@ struct HostOptions {
   bool config = false;
   bool noRun = false;  // only Config (or only the header listing)
   std::string screenshotPath;
+  std::string figuresPath;  // the report's figures as key=value lines, for scripts
   // Screenshots during the run: the first frame at or after each play time.
   std::vector<std::pair<int64_t, std::string>> snapshots;
   bool help = false;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 
+#include "host/figures.h"
 #include "host/file_version.h"
 #include "host/host_options.h"
 #include "host/test_signal.h"
@@ -143,6 +144,37 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   if (r.screenshotSaved) std::printf("screenshot: %s\n", s.screenshotPath.c_str());
 }
 
+// The report's figures by name, for scripts: see Figures.
+std::string FiguresOf(const RunReport& r) {
+  Figures f;
+  f.Add("frames", r.frames);
+  f.AddDurations("render", r.renderTimes);
+  f.AddDurations("render_text_kept", r.renderTimesTextKept);
+  f.AddDurations("render_text_changed", r.renderTimesTextChanged);
+  r.frameCosts.AddFigures(f);
+  f.Add("periods", r.periods);
+  f.Add("late_periods", r.latePeriods);
+  if (r.latePeriods > 0) f.Add("last_late_frame", r.lastLateFrame);
+  f.AddDurations("between_renders", r.betweenRenders);
+  const TimingSummary& t = r.timing;
+  if (t.frames > 0) {
+    f.Add("led_update.median_ms", t.MedianLedMs());
+    f.Add("led_update.p95_ms", t.LedPercentileMs(95));
+    f.Add("led_update.p99_ms", t.LedPercentileMs(99));
+    f.Add("led_update.max_ms", t.MaxLedMs());
+    f.Add("frame_rate.median_hz", t.MedianHz());
+  }
+  return f.Text();
+}
+
+bool WriteFigures(const std::string& path, const RunReport& r) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const std::string text = FiguresOf(r);
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,6 +210,15 @@ int main(int argc, char** argv) {
   PrintReport(r, s);
   if (std::fflush(stdout) != 0) {
     std::fprintf(stderr, "quarnhost: the report could not be written to the output\n");
+    return kExitFailure;
+  }
+  // Only a run whose frames ran has figures; a run that stopped before has its error below.
+  if (!o.figuresPath.empty() && r.initCalled && r.initResult == 0 &&
+      !WriteFigures(o.figuresPath, r)) {
+    std::fprintf(stderr,
+                 "quarnhost: the figures could not be written to %s: check that its folder "
+                 "exists and can be written\n",
+                 o.figuresPath.c_str());
     return kExitFailure;
   }
   if (r.initCalled && r.initResult != 0) {

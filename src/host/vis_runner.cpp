@@ -163,7 +163,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
         r.timingTexts.push_back(text);
         if (r.timingTexts.size() > RunReport::kKeptTexts) r.timingTexts.pop_front();
       }
-      r.frameCosts.Rendered(renderTime, frames > 1, textChanged);
+      r.frameCosts.Rendered(renderTime, textChanged);
       if (s.probeResources && firstCycle && frames == 1)
         r.resources.emplace_back("during (first frame)", ProbeResources());
       while (window && nextSnapshot < snapshots.size() &&

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/frame_rule.h"
 #include "visualizer/led_sink.h"
 #include "win32/performance_clock.h"
 
@@ -28,36 +29,41 @@ class FramePieces {
     return sum;
   }
   // At the start of each Render: the frame before ends, with the paints it left to WM_PAINT.
-  // What came before the first Render (Init's paints) and the first frame of a start, which
-  // waits for discovery, are left out.
+  // Which frames count is FrameRule's, as in the host's frame costs.
   void BeginFrame() {
-    if (++begun_ > 2) {
+    if (rule_.Begin()) {
       for (size_t p = 0; p < kPieces; ++p) sums_[p] += open_[p];
       ++frames_;
     }
     open_ = {};
   }
-  // One line: "NAME: bars 12 us, conversion 40 us, ... (N frames)"; the frames are forgotten.
+  // At Quit: two lines, one for people ("NAME: bars 12 us, conversion 40 us, ... (N frames)")
+  // and one for scripts ("pieces bars_us=12 conversion_us=40 ... frames=N"); the frames are
+  // forgotten.
   void Report(const char* name) {
-    BeginFrame();  // ends the last frame
+    rule_.End();
     const char* path = std::getenv("QUARN_FRAME_PIECES");
     if (path && *path && frames_ > 0) {
       if (FILE* f = std::fopen(path, "ab")) {
-        std::fprintf(f, "%s:", name);
         static const char* const kNames[] = {"bars", "conversion", "display paint", "status text",
                                              "writes"};
+        static const char* const kKeys[] = {"bars_us", "conversion_us", "display_paint_us",
+                                            "status_text_us", "writes_us"};
+        std::fprintf(f, "%s:", name);
         for (size_t p = 0; p < kPieces; ++p) {
           std::fprintf(f, "%s %s %lld us", p ? "," : "", kNames[p],
                        static_cast<long long>(sums_[p] / frames_));
         }
-        std::fprintf(f, " (%lld frames)\n", static_cast<long long>(frames_));
+        std::fprintf(f, " (%lld frames)\npieces", static_cast<long long>(frames_));
+        for (size_t p = 0; p < kPieces; ++p)
+          std::fprintf(f, " %s=%lld", kKeys[p], static_cast<long long>(sums_[p] / frames_));
+        std::fprintf(f, " frames=%lld\n", static_cast<long long>(frames_));
         // A line that could not be written is missed by the benchmark, which then says so.
         (void)std::fclose(f);
       }
     }
     sums_ = {};
     frames_ = 0;
-    begun_ = 0;
     open_ = {};
   }
 
@@ -66,7 +72,7 @@ class FramePieces {
   using Frame = std::array<int64_t, kPieces>;
   Frame open_{}, sums_{};
   int64_t frames_ = 0;
-  int64_t begun_ = 0;
+  FrameRule rule_;
 };
 
 inline FramePieces& ThePieces() {

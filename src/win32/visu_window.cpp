@@ -83,7 +83,8 @@ void TVisuWindow::CreateControls(HWND form) {
 void TVisuWindow::DrawFrame(const SpectrumData& spectrum, LedSink& leds, bool firstFrame) {
 #ifdef QUARN_FRAME_PIECES
   // What the frame's other pieces leave of its time is the bars': analysis, bitmap, texts.
-  ThePieces().BeginFrame();
+  // The first frame is drawn by Init, not by a Render: it belongs to no frame.
+  if (!firstFrame) ThePieces().BeginFrame();
   PieceTimer bars(Piece::kBars);
   TimedLeds timed(leds);
   visualizer_.DrawFrame(spectrum, timed, firstFrame);

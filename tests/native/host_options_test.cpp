@@ -9,7 +9,7 @@ TEST(HostOptions, ReadsEveryOption) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"--wav", "a.wav", "--frames", "300", "--config", "--screenshot",
-                                "s.png", "--module", "0", "vis.dll"},
+                                "s.png", "--module", "0", "--figures", "f.txt", "vis.dll"},
                                o, error))
       << error;
   EXPECT_EQ(o.pluginPath, "vis.dll");
@@ -18,6 +18,7 @@ TEST(HostOptions, ReadsEveryOption) {
   EXPECT_TRUE(o.config);
   EXPECT_FALSE(o.noRun);
   EXPECT_EQ(o.screenshotPath, "s.png");
+  EXPECT_EQ(o.figuresPath, "f.txt");
 
   HostOptions shots;
   ASSERT_TRUE(ParseHostOptions({"--snapshot", "2000:a.png", "--snapshot", "0:C:\\b.png", "p.dll"},

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <regex>
 
+#include "host/figures.h"
 #include "host/screenshot.h"
 #include "host/vis_runner.h"
 #include "host_process.h"
 #include "test_paths.h"
+#include "win32/frame_pieces.h"
 
 namespace quarn {
 namespace {
@@ -64,14 +68,21 @@ TEST(HostRun, PlayerCallPatternOnAVisThread) {
 }
 
 // A frame costs its Render and the messages it left, taken a turn later: the plain plug-in
-// leaves its picture's paint to WM_PAINT, the product paints in Render and leaves nothing.
+// leaves its picture's paint to WM_PAINT, the product paints in Render and leaves nothing. The
+// pieces the plug-ins time in their benchmark builds are of the same frames.
 TEST(HostRun, AFramesCostHoldsTheMessagesItLeft) {
-  for (const char* dll : {"plain_vis.dll", "WinAmpQuarnPlugin.dll"}) {
+  for (const char* dll :
+       {"plain_vis.dll", "WinAmpQuarnPlugin.dll", "WinAmpQuarnPlugin-pieces.dll"}) {
     SCOPED_TRACE(dll);
+    const std::string pieces = TempPath("pieces.txt");
+    DeleteFileA(pieces.c_str());
+    // The C runtime's own copy of the environment, which getenv reads in the DLLs too.
+    ASSERT_EQ(_putenv(("QUARN_FRAME_PIECES=" + pieces).c_str()), 0);
     RunSettings s;
     s.pluginPath = BinDir() + dll;
     s.maxFrames = 20;
     const RunReport r = RunVisualization(s, Constant(200));
+    _putenv("QUARN_FRAME_PIECES=");
     ASSERT_EQ(r.frames, 20) << r.error;
     // The first frame waits for discovery; the last one's messages may never be taken.
     EXPECT_EQ(r.frameCosts.Costs().Count(), 18);
@@ -84,7 +95,54 @@ TEST(HostRun, AFramesCostHoldsTheMessagesItLeft) {
     } else {
       EXPECT_TRUE(messages.empty()) << r.frameCosts.MessagesText();
     }
+    const std::vector<std::string> lines = ReadLines(pieces);
+    DeleteFileA(pieces.c_str());
+    if (std::string(dll) == "WinAmpQuarnPlugin.dll") {
+      EXPECT_TRUE(lines.empty());  // the product times nothing
+    } else {
+      ASSERT_EQ(lines.size(), 2u);
+      EXPECT_NE(lines[1].find(" frames=18"), std::string::npos) << lines[1];
+    }
   }
+}
+
+// The pieces a plug-in times and the costs the host sums speak of the same frames: both leave
+// out Init's paints, the first frame of a start and the frame still open at Quit.
+TEST(FramePieces, CountTheFramesTheHostCounts) {
+  const std::string path = TempPath("pieces.txt");
+  DeleteFileA(path.c_str());
+  // The C runtime's own copy of the environment, which getenv reads.
+  ASSERT_EQ(_putenv(("QUARN_FRAME_PIECES=" + path).c_str()), 0);
+  FramePieces pieces;
+  FrameCosts costs;
+  pieces.Add(Piece::kDisplayPaint, 900);  // Init's paint
+  // Each start: the bars' and writes' time of its frames, in order.
+  const std::vector<std::vector<std::pair<int64_t, int64_t>>> starts = {
+      {{5000, 4000}, {100, 30}, {300, 10}, {7000, 7000}}, {{9000, 0}, {200, 20}, {50, 50}}};
+  for (const auto& frames : starts) {
+    for (const auto& [bars, writes] : frames) {
+      pieces.BeginFrame();
+      pieces.Add(Piece::kBars, bars);
+      pieces.Add(Piece::kWrites, writes);
+      costs.Rendered(bars + writes, false);
+    }
+    costs.Drop();
+    pieces.Report("test");
+  }
+  _putenv("QUARN_FRAME_PIECES=");
+  const std::vector<std::string> expected = {
+      "test: bars 200 us, conversion 0 us, display paint 0 us, status text 0 us, writes 20 us "
+      "(2 frames)",
+      "pieces bars_us=200 conversion_us=0 display_paint_us=0 status_text_us=0 writes_us=20 "
+      "frames=2",
+      "test: bars 200 us, conversion 0 us, display paint 0 us, status text 0 us, writes 20 us "
+      "(1 frames)",
+      "pieces bars_us=200 conversion_us=0 display_paint_us=0 status_text_us=0 writes_us=20 "
+      "frames=1"};
+  EXPECT_EQ(ReadLines(path), expected);
+  EXPECT_EQ(costs.Costs().Count(), 3);
+  EXPECT_EQ(costs.MeanUs(), (130 + 310 + 220) / 3);
+  DeleteFileA(path.c_str());
 }
 
 TEST(HostRun, NotAPluginIsReportedWithoutInit) {
@@ -113,6 +171,46 @@ TEST(HostProgram, RunsThePluginAndSaysWhatItSaw) {
   EXPECT_NE(out.find("status 0: \"No ColorLed found, connect a Quarn-Color module...\""),
             std::string::npos)
       << out;
+}
+
+// The figures file holds, by key, the figures the report gives in prose.
+TEST(HostProgram, WritesItsFiguresForScripts) {
+  const std::string path = TempPath("figures.txt");
+  DeleteFileA(path.c_str());
+  std::string out;
+  ASSERT_EQ(RunHost("--frames 25 --figures \"" + path + "\" \"" + PluginPath() + "\"", out), 0)
+      << out;
+  std::map<std::string, std::string> v;
+  for (const std::string& line : ReadLines(path)) {
+    const size_t eq = line.find('=');
+    ASSERT_NE(eq, std::string::npos) << line;
+    v[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  DeleteFileA(path.c_str());
+  out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  EXPECT_EQ(v["frames"], "25");
+  EXPECT_EQ(v["render.count"], "24");  // the first Render is reported apart
+  EXPECT_EQ(v["frame_cost.count"], "23");
+  EXPECT_EQ(v["periods"], "24");
+  auto says = [&](const std::string& prose) {
+    EXPECT_NE(out.find(prose), std::string::npos) << prose << "\n" << out;
+  };
+  says("\nrender time: median " + v["render.median_ms"] + " / p95 " + v["render.p95_ms"] +
+       " / p99 " + v["render.p99_ms"] + " / max " + v["render.max_ms"] + " ms\n");
+  says("\nframe cost: median " + v["frame_cost.median_ms"] + " / p95 " + v["frame_cost.p95_ms"] +
+       " / p99 " + v["frame_cost.p99_ms"] + " / max " + v["frame_cost.max_ms"] + " ms, mean " +
+       v["frame_cost.mean_ms"] + " ms (23 frames)\n");
+  says("\nlate frames: " + v["late_periods"] + " of 24 periods");
+  says("\nLED update: median " + v["led_update.median_ms"] + " / p95 " + v["led_update.p95_ms"] +
+       " / p99 " + v["led_update.p99_ms"] + " / max " + v["led_update.max_ms"] + " ms");
+  says("frame rate: median " + v["frame_rate.median_hz"] + " Hz");
+
+  // A figures file that cannot be written fails the run, and says so.
+  const std::string folder = TempPath("no-such-folder");
+  EXPECT_EQ(RunHost("--frames 3 --figures \"" + folder + "\\f.txt\" \"" + PluginPath() + "\"", out),
+            1)
+      << out;
+  EXPECT_NE(out.find("the figures could not be written to " + folder), std::string::npos) << out;
 }
 
 TEST(HostProgram, ExitStatusSaysWhatFailed) {
