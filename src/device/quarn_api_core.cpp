@@ -80,16 +80,18 @@ int32_t SleepWithEvents(int32_t milliseconds, std::string& errorText) {
   // Ends on the native clock as a rule; the system clock and a count of sleeps end it should
   // the native clock stand still.
   WaitDeadline deadline(milliseconds);
-  int32_t status = 0;
   ErrorArea area;
-  // At least one pass: an event pass before each 1 ms native sleep while the status is 0.
-  do {
-    if (status == 0) status = HandleEvents(errorText);
-    if (!deadline.Passed()) {
-      status = NativeApi().Sleep(1, area.text);
-      deadline.CountSleep();
-    }
-  } while (!deadline.Passed());
+  // At least one pass: an event pass before each 1 ms native sleep while the status is 0. The
+  // deadline is looked at once a step, so every look that says "not yet" costs a counted
+  // sleep: a clock whose readings leap back and forth cannot keep the loop from ending.
+  int32_t status = HandleEvents(errorText);
+  bool passed = deadline.Passed();
+  while (!passed) {
+    status = NativeApi().Sleep(1, area.text);
+    deadline.CountSleep();
+    passed = deadline.Passed();
+    if (!passed && status == 0) status = HandleEvents(errorText);
+  }
   errorText = area.Text();
   return status;
 }

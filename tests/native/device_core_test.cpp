@@ -57,6 +57,30 @@ TEST_F(CoreTest, SleepWithEventsEndsWithTheClockAtTheEndsOfItsRange) {
   EXPECT_EQ(fake->calls, Calls{"HandleEvents"});
 }
 
+int64_t StoppedSystemClock() { return 77; }
+
+// A native clock whose readings leap between the ends of its range, so that each look at a
+// deadline says the opposite of the one before, with the system's clock standing still: the
+// wait still ends after its counted sleeps, whichever look comes first.
+TEST_F(CoreTest, SleepWithEventsEndsAfterItsSleepsWhateverTheNativeClockReads) {
+  SetSystemClock(StoppedSystemClock);
+  static bool high;
+  QApiTable table = fake::Table();
+  table.GetTickCount = [] { return (high = !high) ? INT64_MAX : INT64_MIN; };
+  SetNativeApi(table);
+  fake->callLimit = 1000;  // a loop that does not end fails here instead of hanging
+  for (bool startHigh : {false, true}) {
+    for (int32_t ms : {1, 3, 50}) {
+      high = startHigh;
+      fake->calls.clear();
+      std::string error;
+      EXPECT_EQ(SleepWithEvents(ms, error), 0);
+      EXPECT_LE(fake::Count("Sleep "), MaxSleeps(ms)) << ms << " " << startHigh;
+      EXPECT_LE(fake::Count("HandleEvents"), MaxSleeps(ms) + 1) << ms << " " << startHigh;
+    }
+  }
+}
+
 TEST_F(CoreTest, SleepWithEventsFailedPassSuspendsPassesUntilASleepSucceeds) {
   int passes = 0;
   fake->handleEvents = [&](char* e) { return ++passes == 1 ? (std::strcpy(e, "busy"), -3) : 0; };
