@@ -208,8 +208,11 @@ int main(int argc, char** argv) {
   SetConsoleCtrlHandler(OnConsoleBreak, TRUE);
   const RunReport r = RunVisualization(s, source);
   PrintReport(r, s);
-  if (std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "quarnhost: the report could not be written to the output\n");
+  // A write that failed before the last flush leaves the stream's error set.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr,
+                 "quarnhost: the report could not be written to the output: check that the file or "
+                 "program it goes to can take it (a full disk, a closed pipe), then run again\n");
     return kExitFailure;
   }
   // Only a run whose frames ran has figures; a run that stopped before has its error below.

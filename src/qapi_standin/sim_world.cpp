@@ -101,11 +101,23 @@ std::string Response(int status, const char* reason, const std::string& body) {
   return out;
 }
 
+// The message names the request's own bad character, which may be any byte: a control
+// character or a byte that is not UTF-8 goes as \u00XX, so that the body is JSON whatever came.
 std::string ErrorBody(const std::string& message) {
   std::string escaped;
   for (char c : message) {
-    if (c == '"' || c == '\\') escaped += '\\';
-    escaped += c;
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      escaped += '\\';
+      escaped += c;
+    } else if (byte < 0x20 || byte >= 0x80) {
+      static const char kHex[] = "0123456789abcdef";
+      escaped += "\\u00";
+      escaped += kHex[byte >> 4];
+      escaped += kHex[byte & 15];
+    } else {
+      escaped += c;
+    }
   }
   return "{\"error\":\"" + escaped + "\"}";
 }

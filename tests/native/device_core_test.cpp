@@ -81,6 +81,24 @@ TEST_F(CoreTest, SleepWithEventsEndsAfterItsSleepsWhateverTheNativeClockReads) {
   }
 }
 
+// A start's budget begins before the hub is registered, while no library is loaded: its
+// share on the native clock starts at the first look after the library came, and runs its
+// whole length from there.
+TEST_F(CoreTest, ADeadlineMadeBeforeTheLibraryLoadedStartsOnTheNativeClockOnceItHas) {
+  SetSystemClock(StoppedSystemClock);
+  ResetNativeApi();
+  fake->now = 40;
+  WaitDeadline budget(5);
+  EXPECT_FALSE(budget.Passed());  // no native clock yet, the system's stands still
+  fake->now = 1000;
+  SetNativeApi(fake::Table());
+  EXPECT_FALSE(budget.Passed());  // starts now, at 1000
+  fake->now = 1004;
+  EXPECT_FALSE(budget.Passed());
+  fake->now = 1005;
+  EXPECT_TRUE(budget.Passed());
+}
+
 TEST_F(CoreTest, SleepWithEventsFailedPassSuspendsPassesUntilASleepSucceeds) {
   int passes = 0;
   fake->handleEvents = [&](char* e) { return ++passes == 1 ? (std::strcpy(e, "busy"), -3) : 0; };

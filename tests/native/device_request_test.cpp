@@ -131,13 +131,23 @@ TEST_F(RequestTest, FailedReadEndsTheRequestAndReachesOnlyTheCallback) {
   EXPECT_EQ(fake->closes, 1);
 }
 
+// A look that finds nothing yet is not a wait that ran out: the device is not held, so the
+// next write waits for the answer as for any other.
 TEST_F(RequestTest, NonBlockingCompletionReturnsFalseWhileNothingHasArrived) {
   fake->answers = {{{"", 0}, {"late"}}};
   ASSERT_EQ(Send("GET /n"), 0);
   EXPECT_FALSE(device()->CompleteRequest(false));
   EXPECT_TRUE(device()->Flags & TQDevice::PendingRequest);
+  EXPECT_FALSE(device()->Flags & TQDevice::Held);
   EXPECT_TRUE(device()->CompleteRequest(false));
   EXPECT_EQ(g_done.response, "late");
+
+  fake->answers = {{{"", 0}, {"", 0}, {"", 0}, {"later"}}};
+  ASSERT_EQ(Send("GET /m"), 0);
+  EXPECT_FALSE(device()->CompleteRequest(false));
+  EXPECT_FALSE(device()->Flags & TQDevice::Held);
+  EXPECT_EQ(Send("GET /after"), 0);  // waits through the pauses for the answer
+  EXPECT_EQ(g_done.response, "later");
 }
 
 TEST_F(RequestTest, IdleCompletionCallsNothing) {
@@ -350,25 +360,50 @@ TEST_F(RequestTest, ABudgetEndsTheWaitBeforeTheRequestsOwnTimeout) {
 
 // Once a wait is over, an answer that has all come is still read to its end when at most
 // kPiecesPastDeadline pieces of it are left; with one piece more the device is held.
+// Past the wait, an answer is read kPiecesPastDeadline pieces further: the pieces counted are
+// those that follow a piece once the wait is over, so a pause (during which the wait ran out)
+// starts the count afresh.
 TEST_F(RequestTest, AnAnswerThatHasAllComeIsReadToItsEndWithinThePiecesPastTheDeadline) {
-  for (const int left : {kPiecesPastDeadline, kPiecesPastDeadline + 1}) {
-    SCOPED_TRACE(left);
-    fake->answers = {fake::Script(static_cast<size_t>(left), {std::string(512, 'a')})};
+  const fake::Read piece{std::string(512, 'a')}, nothing{};
+  auto pieces = [&](int n) { return fake::Script(static_cast<size_t>(n), piece); };
+  struct Row {
+    const char* what;
+    int64_t budgetMs;  // the callback's budget, from just before the second write
+    fake::Script answer;
+    bool readToItsEnd;
+  };
+  fake::Script paused = {piece, nothing, nothing};  // 2 ms without a piece: the budget runs out
+  fake::Script pausedThen8 = paused, pausedThen9 = paused;
+  for (const fake::Read& r : pieces(kPiecesPastDeadline)) pausedThen8.push_back(r);
+  for (const fake::Read& r : pieces(kPiecesPastDeadline + 1)) pausedThen9.push_back(r);
+  const Row rows[] = {
+      {"8 pieces, all past the deadline", 0, pieces(kPiecesPastDeadline), true},
+      {"9 pieces, all past the deadline", 0, pieces(kPiecesPastDeadline + 1), false},
+      {"a piece, a pause across the deadline, then 8", 2, pausedThen8, true},
+      {"a piece, a pause across the deadline, then 9", 2, pausedThen9, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    fake->answers = {row.answer};
     ASSERT_EQ(Send("GET /first"), 0);
     const int ended = g_done.calls;
-    WaitDeadline spent(0);
+    size_t bytes = 0;
+    for (const fake::Read& r : row.answer) bytes += r.bytes.size();
+    WaitDeadline budget(row.budgetMs);
     std::string error;
-    const int32_t status = device()->SendRequest("GET /second", nullptr, 0, error, &spent);
-    if (left == kPiecesPastDeadline) {
+    const int32_t status = device()->SendRequest("GET /second", nullptr, 0, error, &budget);
+    if (row.readToItsEnd) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(g_done.calls, ended + 1);
-      EXPECT_EQ(g_done.response, std::string(512 * static_cast<size_t>(left), 'a'));
+      EXPECT_EQ(g_done.response, std::string(bytes, 'a'));
       EXPECT_FALSE(device()->Flags & TQDevice::Held);
     } else {
       EXPECT_EQ(status, kStatusDeviceBusy);
       EXPECT_EQ(g_done.calls, ended);
       EXPECT_TRUE(device()->Flags & TQDevice::Held);
     }
+    FreeApi();  // each row from a device that is waited for
+    fake->registered = true;
   }
 }
 

@@ -86,6 +86,20 @@ std::map<std::string, std::string> Parse(const std::string& lines) {
   return values;
 }
 
+// A duration's figures by key are the ones its prose gives, each from its own percentile.
+TEST(Figures, DurationsAreTheFiguresTheirTextGives) {
+  DurationStats stats;
+  for (int64_t ms = 100; ms >= 1; --ms) stats.Add(ms * 1000);
+  Figures figures;
+  figures.AddDurations("render", stats);
+  figures.Add("frames", int64_t{7});
+  const std::map<std::string, std::string> expected = {
+      {"render.median_ms", "50.0"}, {"render.p95_ms", "95.0"}, {"render.p99_ms", "99.0"},
+      {"render.max_ms", "100.0"},   {"render.count", "100"},   {"frames", "7"}};
+  EXPECT_EQ(Parse(figures.Text()), expected);
+  EXPECT_EQ(stats.Text(), "median 50.0 / p95 95.0 / p99 99.0 / max 100.0 ms");
+}
+
 // Scripts read the figures by key; they must be the figures the prose shows.
 TEST(FrameCosts, FiguresForScriptsAreTheOnesThePeopleRead) {
   FrameCosts f;

@@ -228,6 +228,71 @@ TEST(StandInRequests, MalformedOrWrongValuesGet400AndChangeNothing) {
       404);
 }
 
+// A 400's body is JSON whatever the request held: the character the error names is escaped.
+TEST(StandInRequests, A400sBodyIsJsonWhateverTheValueHeld) {
+  standin::SimWorld world(standin::DefaultConfig());
+  world.Refresh(true);
+  std::string trace;
+  struct {
+    const char* value;
+    const char* body;
+  } cases[] = {
+      {"a\\b", "{\"error\":\"unescaped '\\\\' in the value\"}"},
+      {"a\"b", "{\"error\":\"unescaped '\\\"' in the value\"}"},
+      {"a\tb", "{\"error\":\"unescaped '\\u0009' in the value\"}"},
+      {"a\xc3\xa9", "{\"error\":\"unescaped '\\u00c3' in the value\"}"},
+      {"a\x7f", "{\"error\":\"unescaped '\x7f' in the value\"}"},
+      {"%4", "{\"error\":\"bad percent escape\"}"},
+  };
+  for (const auto& c : cases) {
+    const std::string request =
+        std::string("GET /api/colorLed1/rgbColor?rgbColor=") + c.value + " HTTP/1.1\r\n\r\n";
+    const standin::SimAnswer a = world.Handle("QRNCOLR1-0000A", request, trace);
+    EXPECT_EQ(a.status, 400) << c.value;
+    const size_t head = a.bytes.find("\r\n\r\n");
+    ASSERT_NE(head, std::string::npos) << a.bytes;
+    EXPECT_EQ(a.bytes.substr(head + 4), c.body) << c.value;
+    EXPECT_NE(a.bytes.find("Content-Length: " + std::to_string(std::strlen(c.body)) + "\r\n"),
+              std::string::npos)
+        << a.bytes;
+  }
+}
+
+// The settings file beside qapi.dll brings the default modules unless it lists its own; a
+// device set file (the environment's) lists exactly its own, none included.
+TEST(StandInConfig, ASettingsFileThatListsModulesReplacesTheDefaultOnes) {
+  const std::vector<std::string> defaults = [] {
+    std::vector<std::string> serials;
+    for (const auto& d : standin::DefaultConfig().devices) serials.push_back(d.serial);
+    return serials;
+  }();
+  ASSERT_FALSE(defaults.empty());
+  struct {
+    const char* text;
+    bool settings;
+    std::vector<std::string> serials;
+  } cases[] = {
+      {"module A leds=3\nmodule B\n", true, {"A", "B"}},
+      {"window off\n", true, defaults},
+      {"", true, defaults},
+      {"module A leds=3\n", false, {"A"}},
+      {"", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + (c.settings ? " (settings)" : " (device set)"));
+    const standin::SimConfig config = standin::DeviceSetFromText(c.text, "f.txt", c.settings);
+    EXPECT_FALSE(config.registerFails) << config.registerMessage;
+    std::vector<std::string> serials;
+    for (const auto& d : config.devices) serials.push_back(d.serial);
+    EXPECT_EQ(serials, c.serials);
+  }
+  const standin::SimConfig bad = standin::DeviceSetFromText("lamp X\n", "C:\\p\\f.txt", true);
+  EXPECT_TRUE(bad.registerFails);
+  EXPECT_TRUE(bad.devices.empty());
+  EXPECT_EQ(bad.registerMessage.find("stand-in: C:\\p\\f.txt: line 1: unknown entry 'lamp'"), 0u)
+      << bad.registerMessage;
+}
+
 TEST(StandInConfig, SaysWhichLineIsWrong) {
   struct {
     std::string text, error;
@@ -429,9 +494,10 @@ class StandInFaults : public testing::Test {
     }
     return out;
   }
-  // Opens a request to root, writes a read of colorLed1 and says how its answer goes.
-  std::string Answer(const std::string& root, QRequestHandle& h) {
-    const std::string request = "GET /api/colorLed1/ HTTP/1.1\r\n\r\n";
+  // Opens a request to root, writes a read of colorLed1 (of the device at path behind it) and
+  // says how its answer goes.
+  std::string Answer(const std::string& root, QRequestHandle& h, const std::string& path = "/") {
+    const std::string request = "GET " + path + "api/colorLed1/ HTTP/1.1\r\n\r\n";
     EXPECT_EQ(t.RequestOpen(&h, root.c_str(), e), 0) << e;
     EXPECT_GE(t.RequestWrite(&h, request.data(), static_cast<int32_t>(request.size()), e), 0) << e;
     std::string answer;
@@ -479,6 +545,17 @@ TEST_F(StandInFaults, SilentAndEndlessAnswersByRequestNumber) {
   EXPECT_EQ(Answer("S", h), "ended");
   EXPECT_EQ(Answer("X", h), "ended");
   EXPECT_EQ(Answer("X", h), "endless");
+  t.FreeAPI();
+  // Behind a hub each module counts its own requests, not the hub's.
+  Start("hub H\nmodule S leds=1 hub=H silent=2-3\nmodule X leds=1 hub=H endless-after=2\n");
+  const struct {
+    const char* path;
+    const char* how;
+  } behindTheHub[] = {
+      {"/bySerial/S/", "ended"},  {"/bySerial/X/", "ended"},   {"/bySerial/S/", "silent"},
+      {"/bySerial/S/", "silent"}, {"/bySerial/X/", "endless"}, {"/bySerial/S/", "ended"},
+  };
+  for (const auto& r : behindTheHub) EXPECT_EQ(Answer("H", h, r.path), r.how) << r.path;
 }
 
 // A module behind a hub answers after its own latency, not the hub's.

@@ -35,6 +35,39 @@ TEST(Wav, SkipsOtherChunksAndOddPadding) {
   EXPECT_EQ(out.samples, Stereo().samples);
 }
 
+// A chunk's length is measured from its body, after its 8-byte head: a chunk that claims even
+// one byte more than the file holds is refused before anything of it is read.
+TEST(Wav, AChunkThatRunsPastTheEndIsRefused) {
+  const std::vector<uint8_t> wav = EncodeWav(Stereo());  // RIFF, fmt (16), data (12)
+  const std::vector<uint8_t> list = {'L', 'I', 'S', 'T', 0, 0, 0, 0};
+  struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    size_t lengthAt;  // where the chunk's length is
+    uint32_t length;
+    const char* error;
+  } cases[] = {
+      {"data, a byte more", wav, 40, 13, "chunk 'data' runs past the end of the file"},
+      {"data, 8 bytes more", wav, 40, 20, "chunk 'data' runs past the end of the file"},
+      {"data, as long as its head", wav, 40, 12 + 8, "chunk 'data' runs past the end of the file"},
+      {"fmt, 8 bytes more", std::vector<uint8_t>(wav.begin(), wav.begin() + 36), 16, 24,
+       "chunk 'fmt ' runs past the end of the file"},
+      {"another chunk last, a byte more", {}, 0, 1, "chunk 'LIST' runs past the end of the file"},
+  };
+  cases[4].bytes = std::vector<uint8_t>(wav.begin(), wav.begin() + 36);
+  cases[4].bytes.insert(cases[4].bytes.end(), list.begin(), list.end());
+  cases[4].lengthAt = 40;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 4; ++i) c.bytes[c.lengthAt + i] = static_cast<uint8_t>(c.length >> (8 * i));
+    Pcm out;
+    std::string error;
+    EXPECT_FALSE(ParseWav(c.bytes, out, error));
+    EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(out.samples.empty());
+  }
+}
+
 // The same samples in the extensible format: format tag 0xFFFE, and the real format in the
 // first two bytes of the sub-format GUID, 24 bytes into a 40-byte format chunk.
 std::vector<uint8_t> Extensible(const Pcm& pcm, uint8_t subFormat) {
@@ -78,6 +111,8 @@ TEST(Wav, RejectsWhatItCannotPlay) {
       {40, {0xFF, 0xFF, 0, 0}, "chunk 'data' runs past the end of the file"},
       {12, {'f', 'm', 't', 'X'}, "data chunk before the format chunk"},
       {36, {'j', 'u', 'n', 'k'}, "no data chunk"},
+      // 15 bytes, padded to 16: the data chunk still follows where it was.
+      {16, {15, 0, 0, 0}, "format chunk too short"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes = EncodeWav(Stereo());

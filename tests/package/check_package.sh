@@ -41,8 +41,14 @@ readme_listing=$(sed -n '/^What is in this archive/,/^$/p' <<<"$readme_lines" |
 [ "$readme_listing" = "$files" ] || fail "README.txt lists $readme_listing, the archive's folder holds $files"
 (cd "$out/$top" && sha256sum --quiet -c SHA256SUMS) || fail "the archive's SHA256SUMS do not match its files"
 [ "$(wc -l < "$(in_top SHA256SUMS)")" = 5 ] || fail "the archive's SHA256SUMS should list its five other files"
-# Every text file has CR LF line ends, for Notepad; the comparisons below then drop the CRs.
-for text in README.txt LICENSE stand-in/qapi-standin.txt; do
+# Every text file a user opens has CR LF line ends, for Notepad: each file of the archive but
+# the programs and the checksums (read by certutil and sha256sum alike); the comparisons below
+# then drop the CRs.
+texts=$(cd "$out/$top" && find . -type f ! -name '*.dll' ! -name '*.exe' ! -name SHA256SUMS |
+  sed 's|^\./||' | sort | tr '\n' ' ')
+[ "$texts" = "LICENSE README.txt stand-in/qapi-standin.txt " ] ||
+  fail "the archive's text files are $texts, not LICENSE, README.txt and stand-in/qapi-standin.txt"
+for text in $texts; do
   if LC_ALL=C grep -qv $'\r$' "$(in_top "$text")"; then fail "$text has lines that do not end in CR LF"; fi
 done
 cmp <(tr -d '\r' < "$(in_top LICENSE)") "$root/LICENSE" || fail "LICENSE is not the repository's"

@@ -12,7 +12,11 @@ void BoxCloser::Run() {
         std::lock_guard<std::mutex> lock(mutex_);
         text_ = t;
       }
-      ++boxes_;
+      // FindWindowA ignores case; a box is counted only when its caption is the one the user
+      // is meant to read. Any other is closed too, so that nothing waits for it.
+      char caption[64] = "";
+      GetWindowTextA(box, caption, sizeof caption);
+      if (std::string(caption) == "Error") ++boxes_;
       SendMessageA(box, WM_COMMAND, IDOK, 0);
       while (IsWindow(box) && !stop_) Sleep(5);
     }

@@ -1,5 +1,6 @@
 // Closes every "Error" message box that appears, of this process or another, as a user
-// would, and remembers how many there were and the last one's text.
+// would, and remembers how many there were (of those captioned exactly "Error") and the last
+// one's text.
 #pragma once
 #include <windows.h>
 

@@ -48,11 +48,19 @@ TEST(QapiLoader, BindsAllFunctionsAndTheLibraryWorks) {
 TEST(QapiLoader, NamesWhatIsMissing) {
   QApiTable table;
   std::string error;
+  // What to try without modules ends both texts, as the user reads them in the box.
+  const std::string standIn =
+      "\n\nTo try the plug-in without modules, use the stand-in qapi.dll instead: the installer's "
+      "component \"Stand-in device library\" puts it in place, or copy it from the stand-in "
+      "folder of the plug-in's archive.";
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_partial.dll", table, error));
-  EXPECT_EQ(error.find("The Quarnwick plug-in cannot start: this qapi_partial.dll has no "
-                       "function qapiSleep"),
-            0u)
-      << error;
+  EXPECT_EQ(error,
+            "The Quarnwick plug-in cannot start: this qapi_partial.dll has no function qapiSleep, "
+            "so it is not a Quarn-Color device library the plug-in can use. It is:\n" +
+                BinDir() +
+                "qapi_partial.dll\n\nPut the qapi_partial.dll of the modules' own software in "
+                "its place, then start the visualization again." +
+                standIn);
   EXPECT_FALSE(table.Complete());
   // Found on the search path, not in the folder given: the text names, on a line of its own,
   // the file that was loaded.
@@ -63,11 +71,15 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   EXPECT_EQ(error.find("loader-none"), std::string::npos) << error;
   RemoveDirectoryA(empty.c_str());
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_absent.dll", table, error));
-  EXPECT_EQ(error.find("The Quarnwick plug-in cannot start: qapi_absent.dll was not found."), 0u)
-      << error;
-  EXPECT_NE(error.find("The plug-in's folder is:\n" + BinDir() + "\n\n"), std::string::npos)
-      << error;
-  EXPECT_NE(error.find("(Windows error 126)"), std::string::npos) << error;
+  EXPECT_EQ(error,
+            "The Quarnwick plug-in cannot start: qapi_absent.dll was not found.\n\nThe plug-in "
+            "drives the Quarn-Color modules through qapi_absent.dll. It comes with the modules' "
+            "own software and is not part of the plug-in. It was looked for in the plug-in's "
+            "folder, then on Windows' search path. The plug-in's folder is:\n" +
+                BinDir() +
+                "\n\nCopy qapi_absent.dll from the modules' software into that folder, then "
+                "start the visualization again." +
+                standIn + "\n\n(Windows error 126)");
 }
 
 TEST(QapiLoader, LooksInTheGivenFolderBeforeTheSearchPath) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -148,6 +149,44 @@ TEST_F(VisuWindowTest, TheTimingTextFollowsTheFrameInterval) {
   EXPECT_NE(quick, slow);
   EXPECT_EQ(FindThreadWindow(GetCurrentThreadId()).statusTexts.at(0),
             "No ColorLed found, connect a Quarn-Color module...");
+}
+
+// Every SB_SETTEXT the status bars of this thread are sent, as (panel, text).
+std::vector<std::pair<int, std::string>>* g_statusTextsSent = nullptr;
+
+LRESULT CALLBACK SeeStatusTexts(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && g_statusTextsSent && call->message == SB_SETTEXTA) {
+    g_statusTextsSent->emplace_back(static_cast<int>(call->wParam & 0xFF),
+                                    reinterpret_cast<const char*>(call->lParam));
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A themed status bar takes milliseconds to repaint a text, so a frame sends a panel its text
+// only when the text changed: over many frames, no panel is sent the text it already shows.
+TEST_F(VisuWindowTest, AFrameSendsTheStatusBarOnlyTextsThatChanged) {
+  std::vector<std::pair<int, std::string>> sent;
+  g_statusTextsSent = &sent;
+  HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, SeeStatusTexts, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  ASSERT_EQ(m->Init(m), 0);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(m->Render(m), 0);
+    PumpMessages();
+  }
+  UnhookWindowsHookEx(hook);
+  g_statusTextsSent = nullptr;
+  std::map<int, std::string> shown;
+  int panel0 = 0;
+  for (const auto& [panel, text] : sent) {
+    if (panel == 0) ++panel0;
+    EXPECT_TRUE(!shown.count(panel) || shown[panel] != text) << panel << ": " << text;
+    shown[panel] = text;
+  }
+  EXPECT_EQ(panel0, 1);  // the LED count, which no frame changes here
+  EXPECT_EQ(shown[0], "No ColorLed found, connect a Quarn-Color module...");
+  EXPECT_GE(sent.size(), 2u);
 }
 
 TEST_F(VisuWindowTest, ManyFramesThenStopThenStartAgain) {
