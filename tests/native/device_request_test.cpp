@@ -476,8 +476,10 @@ TEST_F(RequestTest, WithBothClocksStoppedAStreamingAnswerEndsTheBudgetAtThePiece
   WaitDeadline budget(RequestTimeoutMs);
   TQDevice::FindDevice(7)->SendRequest("GET /c", nullptr, 0, error, &budget);
   TQDevice::FindDevice(8)->SendRequest("GET /d", nullptr, 0, error, &budget);
-  EXPECT_GE(fake::Count("RequestReadNonBlock"), kMaxPieces);
-  EXPECT_LE(fake::Count("RequestReadNonBlock"), kMaxPieces + 2 * kPiecesPastDeadline + 2);
+  // kMaxPieces within the budget; past it, each answer is read on until the kPiecesPastDeadline-th
+  // look finds the budget over: 7 more pieces of the first answer, and of the second its first
+  // piece (read before any look) and 7 more.
+  EXPECT_EQ(fake::Count("RequestReadNonBlock"), kMaxPieces + 2 * kPiecesPastDeadline - 1);
   SetSystemClock(nullptr);
 }
 

@@ -42,6 +42,9 @@ TEST(HostOptions, SaysWhatIsWrong) {
   } cases[] = {
       {{}, "no plug-in DLL given"},
       {{"a.dll", "--frames"}, "--frames needs a value"},
+      {{"a.dll", "--figures"}, "--figures needs a value"},
+      {{"a.dll", "--screenshot"}, "--screenshot needs a value"},
+      {{"a.dll", "--wav"}, "--wav needs a value"},
       {{"a.dll", "--frames", "-3"}, "--frames takes a whole number of 0 or more, not '-3'"},
       {{"a.dll", "--frames", "12x"}, "--frames takes a whole number of 0 or more, not '12x'"},
       {{"a.dll", "--seconds", "0"}, "--seconds takes a positive number up to 10000000, not '0'"},

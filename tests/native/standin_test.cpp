@@ -11,6 +11,7 @@
 #include "device/quarn_api.h"
 #include "device/quarn_colorled.h"
 #include "qapi_standin/standin.h"
+#include "qapi_standin/state_file.h"
 
 namespace quarn {
 namespace {
@@ -721,6 +722,37 @@ TEST(StandInStateFile, HoldsEveryLedAndModuleAsSoonAsAWriteIsAccepted) {
   EXPECT_NE(FileText(path).find("Q-A.module luminosity=100\n"), std::string::npos);
   t.FreeAPI();
   standin::Reset(standin::DefaultConfig());
+  std::remove(path.c_str());
+}
+
+// A device set that is not the one the file holds (a device more or fewer, or an index past
+// its end) is written whole, and a shorter content leaves nothing of the longer one behind.
+TEST(StandInStateFile, ADeviceSetItDoesNotHoldIsWrittenWhole) {
+  const std::string path = testing::TempDir() + "standin-state-whole.txt";
+  std::remove(path.c_str());
+  {
+    standin::StateFile file(path);
+    std::vector<standin::SimDevice> devices =
+        Config("module Q-A leds=1\nmodule Q-B leds=1\n").devices;
+    const std::string a = standin::DeviceStateLines(devices[0]);
+    file.Update(devices, 1);
+    EXPECT_EQ(FileText(path), a + standin::DeviceStateLines(devices[1]));
+    devices = Config("module Q-A leds=1\nmodule Q-B leds=1\nmodule Q-C leds=2\n").devices;
+    devices[2].luminosity = 9;
+    file.Update(devices, 3);  // no such device: all of them, as they are now
+    const std::string three =
+        a + standin::DeviceStateLines(devices[1]) + standin::DeviceStateLines(devices[2]);
+    EXPECT_EQ(FileText(path), three);
+    devices[0].luminosity = 11;
+    file.Update(devices, 3);  // the same devices, an index past them: still all of them
+    EXPECT_EQ(FileText(path), standin::DeviceStateLines(devices[0]) +
+                                  standin::DeviceStateLines(devices[1]) +
+                                  standin::DeviceStateLines(devices[2]));
+    devices[0].luminosity = 50;
+    devices.resize(1);
+    file.Update(devices, 0);
+    EXPECT_EQ(FileText(path), a);
+  }
   std::remove(path.c_str());
 }
 
