@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/late_period.h"
 #include "host/plugin_library.h"
 #include "host/screenshot.h"
 #include "win32/performance_clock.h"
@@ -136,7 +137,7 @@ bool RunFrames(const VisThreadArgs& a, VisModule* m, bool firstCycle, bool lastC
       if (frames > 0) {
         ++r.periods;
         const int32_t delay = s.delayMs >= 0 ? s.delayMs : m->delayMs;
-        if (renderStart - lastRenderStart > (static_cast<int64_t>(delay) + 5) * 1000) {
+        if (IsLatePeriod(renderStart - lastRenderStart, delay)) {
           if (++r.latePeriods == 1) r.firstLateFrame = frames;
           r.lastLateFrame = frames;
         }

@@ -1,4 +1,5 @@
 #include "host/frame_costs.h"
+#include "host/late_period.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,17 @@ std::map<std::string, std::string> Parse(const std::string& lines) {
     EXPECT_TRUE(values.emplace(line.substr(0, eq), line.substr(eq + 1)).second) << line;
   }
   return values;
+}
+
+// A period is late when it is longer than the delay and 5 ms: at 33 ms, from 38.001 ms on.
+TEST(LatePeriod, LongerThanTheDelayAndFiveMilliseconds) {
+  struct {
+    int64_t periodUs;
+    int32_t delayMs;
+    bool late;
+  } cases[] = {{38000, 33, false}, {38001, 33, true},  {5000, 0, false},
+               {5001, 0, true},    {33000, 33, false}, {10005001, 10000, true}};
+  for (const auto& c : cases) EXPECT_EQ(IsLatePeriod(c.periodUs, c.delayMs), c.late) << c.periodUs;
 }
 
 // A duration's figures by key are the ones its prose gives, each from its own percentile.
