@@ -8,7 +8,7 @@ namespace quarn {
 
 HostProcess::HostProcess(const std::string& args,
                          const std::vector<std::pair<std::string, std::string>>& env,
-                         const std::string& host) {
+                         const std::string& host, HANDLE output) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd_, &writeEnd, &sa, 0)) return;
@@ -16,7 +16,7 @@ HostProcess::HostProcess(const std::string& args,
   STARTUPINFOA si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = writeEnd;
+  si.hStdOutput = output ? output : writeEnd;
   si.hStdError = writeEnd;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   // The child inherits this process's environment with the extra variables set.

@@ -12,10 +12,11 @@ namespace quarn {
 
 class HostProcess {
  public:
-  // Starts quarnhost.exe with the arguments and extra environment variables.
+  // Starts quarnhost.exe with the arguments and extra environment variables. With an output
+  // handle (inheritable), its standard output goes there and only its errors are read.
   HostProcess(const std::string& args,
               const std::vector<std::pair<std::string, std::string>>& env = {},
-              const std::string& host = HostPath());
+              const std::string& host = HostPath(), HANDLE output = nullptr);
   ~HostProcess();
   bool Started() const { return process_ != nullptr; }
   bool Running() const;

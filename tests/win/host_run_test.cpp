@@ -214,41 +214,23 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
 }
 
 // Runs the host with its standard output a file it may only read, so that every write to it
-// fails, its errors to a pipe of their own; its exit status and what it said there.
+// fails; its exit status and what it said on its standard error.
 int RunHostWithUnwritableOutput(const std::string& args, std::string& errors) {
   SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
   const std::string path = TempPath("read-only-output.txt");
   WriteTextFile(path, "");
   HANDLE out = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  HANDLE errRead = nullptr, errWrite = nullptr;
-  if (out == INVALID_HANDLE_VALUE || !CreatePipe(&errRead, &errWrite, &sa, 0)) return -1;
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdOutput = out;
-  si.hStdError = errWrite;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION pi = {};
-  std::string command = "\"" + HostPath() + "\" " + args;
-  const BOOL started =
-      CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(out);
-  CloseHandle(errWrite);
-  DWORD code = 99;
-  if (started) {
-    char buffer[4096];
-    DWORD n = 0;
-    while (ReadFile(errRead, buffer, sizeof buffer, &n, nullptr) && n > 0) errors.append(buffer, n);
-    if (WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0)
-      GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    CloseHandle(pi.hThread);
+  if (out == INVALID_HANDLE_VALUE) return -1;
+  int status = -1;
+  {
+    HostProcess host(args, {}, HostPath(), out);
+    CloseHandle(out);
+    status = host.Wait();
+    errors = host.Output();
   }
-  CloseHandle(errRead);
   DeleteFileA(path.c_str());
-  return started ? static_cast<int>(code) : -1;
+  return status;
 }
 
 // A report that could not be written is a failed run: a script that reads it must not take
