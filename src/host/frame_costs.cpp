@@ -8,10 +8,7 @@ void FrameCosts::Rendered(int64_t us, bool textChanged) {
     (textChanged_ ? changed_ : kept_).Add(openUs_);
     totalUs_ += openUs_;
     ++frames_;
-    for (const auto& [target, messageUs] : openMessages_) {
-      messageUs_[target] += messageUs;
-      messagesUs_ += messageUs;
-    }
+    for (const auto& [target, messageUs] : openMessages_) messageUs_[target] += messageUs;
   }
   textChanged_ = textChanged;
   openUs_ = us;
@@ -48,7 +45,9 @@ std::string FrameCosts::MessagesText() const {
 void FrameCosts::AddFigures(Figures& figures) const {
   figures.AddDurations("frame_cost", costs_);
   figures.Add("frame_cost.mean_ms", HundredthsOfMs(MeanUs()));
-  figures.Add("frame_cost.messages_ms", HundredthsOfMs(frames_ ? messagesUs_ / frames_ : 0));
+  int64_t messagesUs = 0;
+  for (const auto& [target, us] : messageUs_) messagesUs += us;
+  figures.Add("frame_cost.messages_ms", HundredthsOfMs(frames_ ? messagesUs / frames_ : 0));
   figures.AddDurations("frame_cost_text_kept", kept_);
   figures.AddDurations("frame_cost_text_changed", changed_);
 }

@@ -42,8 +42,7 @@ class FrameCosts {
  private:
   DurationStats costs_, kept_, changed_;
   int64_t frames_ = 0, totalUs_ = 0;
-  int64_t messagesUs_ = 0;                    // over counted frames
-  std::map<std::string, int64_t> messageUs_;  // the same by target
+  std::map<std::string, int64_t> messageUs_;  // over counted frames, by target
   FrameRule rule_;
   bool textChanged_ = false;
   int64_t openUs_ = 0;

@@ -54,6 +54,14 @@ QApiTable LoadCopy(const std::string& name, const char* settings) {
   return t;
 }
 
+// Registers the hub and returns the modules' window it opened (null when either failed).
+HWND RegisteredWindow(const QApiTable& t) {
+  char e[kErrorAreaSize] = "";
+  const int32_t status = t.RegisterHub("usb", e);
+  EXPECT_EQ(status, 0) << e;
+  return status == 0 ? ModulesWindow() : nullptr;
+}
+
 void Write(const QApiTable& t, const char* root, const std::string& request) {
   char e[kErrorAreaSize] = "";
   QRequestHandle h;
@@ -175,9 +183,7 @@ TEST(StandInWindow, EveryModulesDiscsStayInsideItsOwnPanelAndTheCaptionIsWhole) 
   const QApiTable t = LoadCopy("window-layout",
                                "window on\nmodule QRN-BIG leds=64\nmodule QRN-A leds=1\n"
                                "module QRN-B leds=1\nmodule QRN-C leds=1\nmodule QRN-BELOW\n");
-  char e[kErrorAreaSize] = "";
-  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
-  HWND window = ModulesWindow();
+  HWND window = RegisteredWindow(t);
   ASSERT_NE(window, nullptr);
   constexpr uint32_t kLast = 0x12E0A4, kBeside = 0xA41234, kBelow = 0x3456C8;
   const struct {
@@ -228,8 +234,7 @@ TEST(StandInWindow, EveryModulesDiscsStayInsideItsOwnPanelAndTheCaptionIsWhole) 
 
   // One module: the window is wide enough for its whole caption, its icon and its buttons.
   const QApiTable one = LoadCopy("window-one", "window on\nmodule QRN-ONE leds=1\n");
-  ASSERT_EQ(one.RegisterHub("usb", e), 0) << e;
-  window = ModulesWindow();
+  window = RegisteredWindow(one);
   ASSERT_NE(window, nullptr);
   NONCLIENTMETRICSA metrics = {};
   metrics.cbSize = sizeof metrics;
@@ -254,12 +259,11 @@ TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
   const QApiTable t = LoadCopy("window-grows",
                                "window on\nmodule QRN-FIRST leds=1\n"
                                "module QRN-LATER leds=1 appear-after=1\n");
-  char e[kErrorAreaSize] = "";
-  ASSERT_EQ(t.RegisterHub("usb", e), 0) << e;
-  HWND window = ModulesWindow();
+  HWND window = RegisteredWindow(t);
   ASSERT_NE(window, nullptr);
   RECT before = {};
   GetWindowRect(window, &before);
+  char e[kErrorAreaSize] = "";
   ASSERT_GE(t.UpdateDeviceList(e), 0) << e;
   Write(t, "QRN-LATER", "GET /api/colorLed1/rgbColor?rgbColor=0x5A19C3 HTTP/1.1\r\n\r\n");
   ASSERT_TRUE(ShowsColour(window, 0x5A19C3));
