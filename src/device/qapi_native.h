@@ -67,7 +67,8 @@ namespace quarn {
 
 // Status codes: a negative result is a failure, anything else success. The stand-in gives
 // the native library's failures; the device library also gives kStatusNotInitialized (no
-// library loaded), kStatusDeviceBusy, kStatusTimeout and kStatusIoError for its own.
+// library loaded), kStatusDeviceBusy, kStatusTimeout, kStatusIoError and kStatusKept for its
+// own.
 constexpr int32_t kStatusOk = 0;
 constexpr int32_t kStatusNotInitialized = -1;
 constexpr int32_t kStatusInvalidArgument = -2;
@@ -76,6 +77,8 @@ constexpr int32_t kStatusDeviceNotFound = -4;
 constexpr int32_t kStatusDeviceBusy = -6;  // the device has not answered its previous request
 constexpr int32_t kStatusTimeout = -7;
 constexpr int32_t kStatusIoError = -8;
+// Not a failure: the write is kept by its device and goes out at a later write (Unsent::Kept).
+constexpr int32_t kStatusKept = 1;
 
 // Sizes of the native text areas, closing NUL included.
 constexpr int kErrorAreaSize = 257;

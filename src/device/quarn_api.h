@@ -3,6 +3,7 @@
 // the device objects that carry the HTTP requests; the module function and its cache.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -78,9 +79,12 @@ class TQDevice {
 
   // budget: the deadline of the player callback that writes, shared by all its waits; none
   // outside a callback, where only the request's own RequestTimeoutMs bounds the wait.
-  // A held device whose request is still open gets nothing sent: kStatusDeviceBusy.
+  // A held device whose request is still open gets nothing sent: kStatusDeviceBusy, or, for a
+  // write that is kept (unsent), kStatusKept. A device that keeps writes sends the oldest of
+  // them in the place of this one.
   int32_t SendRequest(const std::string& request, CompletionCallback callback, uint32_t userData,
-                      std::string& errorText, WaitDeadline* budget = nullptr);
+                      std::string& errorText, WaitDeadline* budget = nullptr,
+                      Unsent unsent = Unsent::Dropped);
   // True when no request is open any more; false while one is: in non-blocking mode when
   // nothing more has come, and when the device is held.
   bool CompleteRequest(bool blocking, WaitDeadline* budget = nullptr);
@@ -94,9 +98,19 @@ class TQDevice {
   std::string RootDevice;
   std::string SubPath;
   bool PathKnown = false;
+  // The start writes this device keeps, still to be sent.
+  size_t KeptWrites() const { return kept_.size(); }
 
  private:
   friend void FreeApi(WaitDeadline* budget);
+  struct KeptWrite {
+    std::string request;
+    CompletionCallback callback;
+    uint32_t userData;
+  };
+  // Path query, open and write of one request, with no wait: the device is idle.
+  int32_t Send(const std::string& request, CompletionCallback callback, uint32_t userData,
+               std::string& errorText);
   // Whether the open request's answer has ended; it is then closed.
   bool AnswerEnded();
   enum class Piece { Failed, Bytes, Nothing };
@@ -112,6 +126,7 @@ class TQDevice {
   void Finish(int32_t status, const std::string& errorText);
   std::string sendText_;                   // the request as sent, its room kept for the next
   WaitDeadline opened_{RequestTimeoutMs};  // the open request's own RequestTimeoutMs
+  std::deque<KeptWrite> kept_;             // oldest first
 };
 
 void FreeDeviceCache();
@@ -137,9 +152,9 @@ class TQFunction {
   int32_t NextHardwareId(std::string& hardwareId);
   int32_t BuildSetRequest(const std::string& attribute, const std::string& value,
                           std::string& request, std::string& errorText);
-  // budget: as for TQDevice::SendRequest.
+  // budget and unsent: as for TQDevice::SendRequest. A kept write is no failure: 0.
   int32_t SetAttribute(const std::string& attribute, const std::string& value,
-                       WaitDeadline* budget = nullptr);
+                       WaitDeadline* budget = nullptr, Unsent unsent = Unsent::Dropped);
   TQModule* GetModule();
 
   const std::string FunctionClass;
@@ -188,7 +203,8 @@ class TQModule final : public TQFunction {
 };
 
 TQModule* FindModule(const std::string& key);
-int32_t SetLuminosity(TQModule* module, int32_t newValue, WaitDeadline* budget = nullptr);
+int32_t SetLuminosity(TQModule* module, int32_t newValue, WaitDeadline* budget = nullptr,
+                      Unsent unsent = Unsent::Dropped);
 void FreeModuleCache();
 
 // Orders keys as the caches do: byte by byte, ignoring the case of ASCII letters.

@@ -51,12 +51,36 @@ void AppendWithSubPath(const std::string& request, const std::string& subPath, s
 }
 
 int32_t TQDevice::SendRequest(const std::string& request, CompletionCallback callback,
-                              uint32_t userData, std::string& errorText, WaitDeadline* budget) {
+                              uint32_t userData, std::string& errorText, WaitDeadline* budget,
+                              Unsent unsent) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
-  if ((Flags & PendingRequest) && !CompleteRequest(true, budget)) {
-    errorText = "the device has not answered its previous request yet";
-    return kStatusDeviceBusy;
+  // A write's turn: the wait for the previous answer that every write makes, then one request,
+  // the oldest kept write's while there is one (wait_rules.h).
+  bool turnTaken = false;
+  for (;;) {
+    if ((Flags & PendingRequest) && !CompleteRequest(true, budget)) break;
+    // A request cut at RequestTimeoutMs has dropped what was kept: this write goes out.
+    if (kept_.empty()) return Send(request, callback, userData, errorText);
+    const KeptWrite oldest = std::move(kept_.front());
+    kept_.pop_front();
+    std::string ignored;
+    if (Send(oldest.request, oldest.callback, oldest.userData, ignored) >= 0) {
+      turnTaken = true;
+      break;
+    }
+    // A kept write that fails is lost alone, as any failed write; the next takes the turn.
   }
+  if (unsent == Unsent::Kept) {
+    kept_.push_back({request, callback, userData});
+    return kStatusKept;
+  }
+  errorText = turnTaken ? "the device is still being sent the writes of the start"
+                        : "the device has not answered its previous request yet";
+  return kStatusDeviceBusy;
+}
+
+int32_t TQDevice::Send(const std::string& request, CompletionCallback callback, uint32_t userData,
+                       std::string& errorText) {
   Flags |= PendingRequest;
   Response.clear();
   UserData = userData;
@@ -174,6 +198,8 @@ bool TQDevice::ReadAnswer(Wait& wait, bool waitForMore, int maxPieces, bool* got
 
 void TQDevice::Cut() {
   Finish(kStatusTimeout, "no end of the answer within " + std::to_string(RequestTimeoutMs) + " ms");
+  // A device that did not answer within RequestTimeoutMs was silent, not slow.
+  kept_.clear();
 }
 
 bool TQDevice::CompleteRequest(bool blocking, WaitDeadline* budget) {
@@ -214,8 +240,10 @@ void FreeApi(WaitDeadline* budget) {
     for (const auto& d : *DeviceCache) {
       if (d->Flags & TQDevice::PendingRequest) d->Cut();
       // A new start begins afresh: paths handed out by the released library are not to be
-      // trusted after it, and every device is waited for again.
+      // trusted after it, every device is waited for again, and the start's writes still
+      // kept are dropped: the next start sends its own.
       d->Flags &= ~TQDevice::Held;
+      d->kept_.clear();
       d->PathKnown = false;
       d->RootDevice.clear();
       d->SubPath.clear();

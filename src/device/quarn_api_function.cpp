@@ -117,7 +117,7 @@ void AppendSetRequest(std::string_view functionId, const std::string& attribute,
 }
 
 int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value,
-                                 WaitDeadline* budget) {
+                                 WaitDeadline* budget, Unsent unsent) {
   std::string errorText;
   std::string& request = request_;
   int32_t status = BuildSetRequest(attribute, value, request, errorText);
@@ -131,7 +131,7 @@ int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string
     ReportError(status, errorText);
     return status;
   }
-  status = device->SendRequest(request, nullptr, 0, errorText, budget);
+  status = device->SendRequest(request, nullptr, 0, errorText, budget, unsent);
   if (status < 0) {
     ReportError(status, errorText);
     return status;

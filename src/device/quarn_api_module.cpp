@@ -58,8 +58,8 @@ TQModule* TQFunction::GetModule() {
   return FindModule("module_of_" + FunctionClass + "_" + FunctionName);
 }
 
-int32_t SetLuminosity(TQModule* module, int32_t newValue, WaitDeadline* budget) {
-  if (module->SetAttribute("luminosity", std::to_string(newValue), budget) < 0) return -1;
+int32_t SetLuminosity(TQModule* module, int32_t newValue, WaitDeadline* budget, Unsent unsent) {
+  if (module->SetAttribute("luminosity", std::to_string(newValue), budget, unsent) < 0) return -1;
   return module->luminosity;
 }
 

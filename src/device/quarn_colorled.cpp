@@ -55,8 +55,8 @@ std::string ColourValueText(uint32_t value) {
   return text;
 }
 
-int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget) {
-  if (led->SetAttribute("rgbColor", ColourValueText(newValue), budget) < 0) return -1;
+int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget, Unsent unsent) {
+  if (led->SetAttribute("rgbColor", ColourValueText(newValue), budget, unsent) < 0) return -1;
   return led->rgbColor;
 }
 

@@ -32,8 +32,9 @@ class TQColorLed final : public TQFunction {
 TQColorLed* FirstColorLed();
 TQColorLed* NextColorLed(TQColorLed* led);
 TQColorLed* FindColorLed(const std::string& hardwareId);
-// budget: as for TQDevice::SendRequest.
-int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget = nullptr);
+// budget and unsent: as for TQDevice::SendRequest. Colours are never kept.
+int32_t SetRgbColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget = nullptr,
+                    Unsent unsent = Unsent::Dropped);
 int32_t SetHslColor(TQColorLed* led, uint32_t newValue, WaitDeadline* budget = nullptr);
 
 // "0x" and at least six upper-case hexadecimal digits.

@@ -16,6 +16,15 @@
 //   again; when the request reaches RequestTimeoutMs it is closed and the next one goes out,
 //   the device still held. So a silent device costs one wait, then about one request a
 //   second, and a slow one is never cut short.
+// - A start write that a budget leaves unsent to a device that is only slow is not lost
+//   (Unsent::Kept): the device keeps it, in order, and each later write to the device, after
+//   the wait it makes as any write does, sends the oldest kept write in its own place. So the
+//   start's writes reach the device in their order before its first colour, and no callback
+//   waits or sends more than it would have. A colour that gives its turn away is not sent
+//   (kStatusDeviceBusy): the next frame has a newer one. When the device's request reaches
+//   RequestTimeoutMs the device was silent, not slow: what it kept is dropped, as any failed
+//   write is, and the write that came goes out. A kept write that fails is lost alone. FreeApi
+//   drops every kept write: nothing waits for them, and the next start sends its own.
 // - FreeApi reads every open request, held devices' too, within one shared deadline of
 //   RequestTimeoutMs (Quit's own, or the budget of the Init it ends), the devices taking
 //   turns of kPiecesPerTurn pieces, and closes what has not ended by then.
@@ -50,6 +59,12 @@ constexpr int64_t kMsPerAllowedSleep = kSleepStepMs;
 #endif
 // The native sleeps a wait of ms milliseconds may take: one a step, and at least one.
 constexpr int64_t MaxSleeps(int64_t ms) { return std::max<int64_t>(ms / kMsPerAllowedSleep, 1); }
+
+// What becomes of a write that its callback's budget leaves unsent (see above).
+enum class Unsent {
+  Dropped,  // a colour: it fails with kStatusDeviceBusy
+  Kept,     // a start write: kept by its device and sent in a later write's place
+};
 
 // A millisecond counter of the system's, independent of the native library's. Natively it is
 // the standard steady clock; the plug-in puts the platform's own in its place.

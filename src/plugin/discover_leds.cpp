@@ -20,11 +20,13 @@ bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox, WaitDead
   // The walk ends at the first LED already seen: a native list that repeats (or names one LED
   // in two letter cases, which the cache makes one object) cannot make it run for ever.
   std::unordered_set<const TQColorLed*> seen;
+  // The writes are lasting: what the budget leaves unsent to a slow device is kept and goes
+  // out, in this order, before the device's first colour.
   for (TQColorLed* led = FirstColorLed(); led && seen.insert(led).second; led = NextColorLed(led)) {
-    SetRgbColor(led, kGreeting, &budget);
-    SetLuminosity(led->GetModule(), kModuleLuminosity, &budget);
+    SetRgbColor(led, kGreeting, &budget, Unsent::Kept);
+    SetLuminosity(led->GetModule(), kModuleLuminosity, &budget, Unsent::Kept);
     ledList->push_back(led);
-    SetRgbColor(led, 0, &budget);
+    SetRgbColor(led, 0, &budget, Unsent::Kept);
   }
   return true;
 }

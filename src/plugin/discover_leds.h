@@ -20,7 +20,7 @@ using ErrorBox = void (*)(const std::string& text);
 // returns false, leaving ledList as it was. Otherwise switches the library's exceptions
 // off, and builds a new list: each LED in discovery order is written red, its module's
 // luminosity is set to 2, it is appended, and it is written black. Every write waits within
-// the start's budget.
+// the start's budget; what that leaves unsent to a slow device is sent by later writes.
 bool DiscoverLeds(std::unique_ptr<LedList>& ledList, ErrorBox errorBox, WaitDeadline& budget);
 
 // The renderer's view of an LED list: one SetHslColor per position, each waiting within the

@@ -1,5 +1,6 @@
 #include "fake_qapi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -77,7 +78,8 @@ int32_t QAPI_CALL Sleep(int32_t ms, char* e) {
   InFake inside;
   Log([&] { return "Sleep " + std::to_string(ms); });
   if (Get().sleep) return Get().sleep(ms, e);
-  Get().now += ms;
+  const int64_t q = Get().sleepQuantumMs;
+  Get().now += q > 0 ? (std::max<int64_t>(ms, 1) + q - 1) / q * q : ms;
   return 0;
 }
 int64_t QAPI_CALL GetTickCount() {
@@ -191,7 +193,7 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t cou
   OpenRequest* open = Find(h, "RequestWrite");
   if (!open) return -2;
   if (Get().requestWrite) {
-    const int32_t r = Get().requestWrite(text, e);
+    const int32_t r = Get().requestWrite(open->root, text, e);
     if (r < 0) return r;
   }
   Get().written.push_back(text);

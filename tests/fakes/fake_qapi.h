@@ -41,6 +41,9 @@ struct OpenRequest {
 
 struct Qapi {
   int64_t now = 1000;  // milliseconds; each native sleep advances it by its argument
+  // Above 0: a sleep takes whole quanta of this many milliseconds, as on Windows' default timer
+  // a "1 ms" sleep takes a tick of about 16 ms.
+  int64_t sleepQuantumMs = 0;
   std::vector<std::string> calls;
   bool keepCalls = true;  // false: calls are not logged (a fuzzer's millions of them)
   size_t callLimit = 0;   // more logged calls than this throw (0: no limit)
@@ -57,8 +60,9 @@ struct Qapi {
   std::function<int32_t(int32_t, char*)> getDevicePath;  // nullptr: succeed; else its result
   std::optional<int32_t> pathNeeded;   // the needed size the path query reports, if not the path's
   std::optional<int32_t> classNeeded;  // the needed size the class enumeration reports, if set
-  std::function<int32_t(char*)> requestOpen;                       // nullptr: succeed
-  std::function<int32_t(const std::string&, char*)> requestWrite;  // nullptr: succeed
+  std::function<int32_t(char*)> requestOpen;  // nullptr: succeed
+  // Given the request's root and its text; nullptr: succeed.
+  std::function<int32_t(const std::string&, const std::string&, char*)> requestWrite;
   int32_t registerResult = 0;
   std::string registerMessage;
   // Reads of each opened request, in order of opening; when none is left, defaultAnswer.

@@ -158,7 +158,7 @@ TEST_F(RequestTest, IdleCompletionCallsNothing) {
 }
 
 TEST_F(RequestTest, FailedWriteClosesItsRequest) {
-  fake->requestWrite = [](const std::string&, char* e) {
+  fake->requestWrite = [](const std::string&, const std::string&, char* e) {
     return std::strcpy(e, "write failed"), -8;
   };
   EXPECT_EQ(Send("GET /w", OnDone, 5), -8);
@@ -308,6 +308,63 @@ TEST_F(RequestTest, ADeviceWhoseWaitRanOutIsHeldUntilItsAnswerEnds) {
   EXPECT_EQ(fake->now - before, 300);  // waited for the fourth's answer
   EXPECT_EQ(fake->written.back(), "GET /fifth");
   EXPECT_EQ(fake->closedCut["ROOT7"], 0);
+}
+
+// A start write that the budget leaves unsent is kept: each later write to the device, after
+// the wait it makes as always, sends the oldest kept one in its place, so they go out in
+// their order and before anything else; a kept write that fails is lost alone and the next
+// takes its turn.
+TEST_F(RequestTest, WritesTheBudgetLeftUnsentAreKeptAndGoOutInLaterWritesPlaces) {
+  fake->answerLatencyMs = 300;
+  ASSERT_EQ(Send("GET /first"), 0);
+  WaitDeadline spent(0);
+  std::string error;
+  for (const char* kept : {"GET /a", "GET /b", "GET /c"}) {
+    EXPECT_EQ(device()->SendRequest(kept, nullptr, 0, error, &spent, Unsent::Kept), kStatusKept);
+  }
+  EXPECT_EQ(device()->KeptWrites(), 3u);
+  EXPECT_EQ(Send("GET /colour"), kStatusDeviceBusy);  // held, and nothing has come yet
+  EXPECT_EQ(lastError, "the device has not answered its previous request yet");
+  EXPECT_EQ(fake->written, (Calls{"GET /first"}));
+  // The answer has come: this write's turn carries the oldest kept write.
+  fake->now += 300;
+  EXPECT_EQ(Send("GET /colour"), kStatusDeviceBusy);
+  EXPECT_EQ(lastError, "the device is still being sent the writes of the start");
+  EXPECT_EQ(fake->written.back(), "GET /a");
+  EXPECT_EQ(device()->KeptWrites(), 2u);
+  // Waited for again: the next write waits for /a's answer as any write would.
+  int64_t before = fake->now;
+  EXPECT_EQ(Send("GET /colour"), kStatusDeviceBusy);
+  EXPECT_EQ(fake->now - before, 300);
+  EXPECT_EQ(fake->written.back(), "GET /b");
+  // /c cannot be opened: it is lost, and the write's turn goes to what comes after it, here
+  // the write itself.
+  int opens = 0;
+  fake->requestOpen = [&opens](char* e) { return ++opens == 1 ? (std::strcpy(e, "gone"), -8) : 0; };
+  before = fake->now;
+  EXPECT_EQ(Send("GET /colour"), 0);
+  EXPECT_EQ(fake->now - before, 300);
+  EXPECT_EQ(opens, 2);
+  EXPECT_EQ(device()->KeptWrites(), 0u);
+  EXPECT_EQ(fake->written, (Calls{"GET /first", "GET /a", "GET /b", "GET /colour"}));
+  EXPECT_EQ(fake->closedCut["ROOT7"], 0);
+}
+
+// A device whose request reaches RequestTimeoutMs was silent, not slow: what it kept is
+// dropped, and the write that comes goes out.
+TEST_F(RequestTest, ATimeoutDropsWhatTheDeviceKept) {
+  fake->eofAfterScript = false;  // no answer ever ends
+  ASSERT_EQ(Send("GET /first"), 0);
+  const int64_t opened = fake->now;
+  WaitDeadline spent(0);
+  std::string error;
+  EXPECT_EQ(device()->SendRequest("GET /a", nullptr, 0, error, &spent, Unsent::Kept), kStatusKept);
+  EXPECT_EQ(device()->KeptWrites(), 1u);
+  fake->now = opened + RequestTimeoutMs;
+  EXPECT_EQ(Send("GET /colour"), 0);
+  EXPECT_EQ(device()->KeptWrites(), 0u);
+  EXPECT_EQ(fake->written, (Calls{"GET /first", "GET /colour"}));
+  EXPECT_EQ(fake->closedCut["ROOT7"], 1);
 }
 
 TEST_F(RequestTest, AHeldDevicesRequestIsClosedAtTheTimeoutAndTheNextGoesOut) {

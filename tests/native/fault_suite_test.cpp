@@ -65,14 +65,14 @@ class FaultSuite : public DeviceTest {
     ResetNativeApi();
     SetNativeLoader(LoadTable);
   }
-  // Modules with two LEDs each, every answer arriving a millisecond after its request.
-  void Build(int modules = 3) {
+  // Modules with two LEDs each (or `leds`), every answer arriving a millisecond after its
+  // request.
+  void Build(int modules = 3, int leds = 2) {
     LoadAtFirstStart(fake::Table());
     for (int d = 1; d <= modules; ++d) {
       const std::string serial = Root(d);
       AddModule(256 * d, d, serial);
-      AddLed(256 * d + 1, d, serial, 1);
-      AddLed(256 * d + 2, d, serial, 2);
+      for (int k = 1; k <= leds; ++k) AddLed(256 * d + k, d, serial, k);
     }
     fake->registered = false;
     fake->defaultAnswer = {{"HTTP/1.1 200 OK\r\n\r\n{}"}};
@@ -83,11 +83,11 @@ class FaultSuite : public DeviceTest {
     SetNativeLoader(nullptr);
   }
   // A fresh library, as after loading the DLL again.
-  void Restart(int modules = 3) {
+  void Restart(int modules = 3, int leds = 2) {
     TearDown();
     fake = &fake::Install();
     ExceptionsDisabled = false;
-    Build(modules);
+    Build(modules, leds);
     log.clear();
   }
   template <typename Body>
@@ -266,9 +266,15 @@ class HeldPlayer : public FaultSuite {
     }
     return n;
   }
+  // The most start writes a module 1 to `modules` keeps, still to be sent.
+  static int64_t MostKept(int modules) {
+    size_t most = 0;
+    for (int d = 1; d <= modules; ++d) most = std::max(most, TQDevice::FindDevice(d)->KeptWrites());
+    return static_cast<int64_t>(most);
+  }
   // A fresh library, and the frames' spectra from the first again.
-  void Fresh(int modules = 3) {
-    Restart(modules);
+  void Fresh(int modules = 3, int leds = 2) {
+    Restart(modules, leds);
     frames = 0;
     std::memset(spectrum, 0, sizeof spectrum);
   }
@@ -364,6 +370,7 @@ TEST_F(HeldPlayer, SlowDevicesAreNeverCutShortAndGetEveryWriteOnceTheirAnswersCo
         fake::Table(), {{F::RequestOpen, 1, Kind::SlowAnswers, true, -5, "", c.latencyMs}}));
     QuarnPlugin plugin(platform, CountBox);
     Timed("Init", [&] { plugin.VisInit(spectrum); });
+    const int64_t kept = MostKept(c.modules);
     const int64_t start = fake->now;
     FramesFor(plugin, kRunMs, 300);
     const size_t cutsBeforeQuit = fault::CutRequests().size();
@@ -380,12 +387,14 @@ TEST_F(HeldPlayer, SlowDevicesAreNeverCutShortAndGetEveryWriteOnceTheirAnswersCo
     }
     if (c.latencyMs < RequestTimeoutMs) {
       // Never cut short, Quit included; from an early frame on, every frame's writes are
-      // exactly those of the healthy run.
+      // exactly those of the healthy run: once the start's writes that Init's budget left
+      // have gone out, one answer and at most a frame each.
       EXPECT_TRUE(fault::CutRequests().empty());
       size_t exactFrom = log.size() - 1;
       while (exactFrom > 1 && log[exactFrom - 1].sent == healthy[exactFrom - 1].sent) --exactFrom;
       const Callback& init = log.front();
-      EXPECT_LE(log[exactFrom].startMs - (init.startMs + init.elapsedMs), 2 * c.latencyMs + 3 * 33);
+      EXPECT_LE(log[exactFrom].startMs - (init.startMs + init.elapsedMs),
+                (kept + 2) * c.latencyMs + (kept + 3) * 33);
       EXPECT_GE(log.size(), 8u);
     } else {
       // Each device is tried about once a second.
@@ -536,6 +545,140 @@ TEST_F(HeldPlayer, ANativeClockThatStopsOrJumpsCannotHoldACallback) {
     EXPECT_EQ(OverBound(RequestTimeoutMs + 2 * c.sleepMs), "") << c.what;
     EXPECT_TRUE(fake->breaches.empty()) << c.what;
   }
+}
+
+// The request of one attribute write, as a module with the sub-path "/" receives it.
+std::string Request(const std::string& function, const std::string& attribute,
+                    const std::string& value) {
+  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value +
+         " HTTP/1.1\r\n\r\n";
+}
+std::string Red(int led) {
+  return Request("colorLed" + std::to_string(led), "rgbColor", "0xFF0000");
+}
+std::string Off(int led) {
+  return Request("colorLed" + std::to_string(led), "rgbColor", "0x000000");
+}
+// What a start sends a module of `leds` LEDs, in order: each LED red, the module's luminosity,
+// the LED off.
+std::vector<std::string> StartOf(int leds) {
+  std::vector<std::string> writes;
+  for (int k = 1; k <= leds; ++k) {
+    writes.push_back(Red(k));
+    writes.push_back(Request("module", "luminosity", "2"));
+    writes.push_back(Off(k));
+  }
+  return writes;
+}
+bool IsColour(const std::string& request) {
+  return request.find("/hslColor?hslColor=") != std::string::npos;
+}
+
+// Modules that answer every request, only slowly, so that the start's writes do not all fit in
+// Init's budget; on Wine's 1 ms sleeps and on sleeps of whole 16 ms ticks, as Windows' default
+// timer gives them. Each module receives its whole start, in order, before its first colour,
+// and no callback waits past its budget. Beside them a silent module is still held, not
+// waited for, and a write that fails is the only one lost.
+TEST_F(HeldPlayer, SlowModulesGetTheirWholeStartInOrderBeforeTheirFirstColour) {
+  enum class Beside { Nothing, ASilentModuleFirst, AFailingWrite };
+  constexpr int64_t kRunMs = 6000;
+  for (const int64_t quantumMs : {1, 16}) {
+    for (const int64_t latencyMs : {20, 40, 150, 400}) {
+      for (const int modules : {1, 2, 8}) {
+        for (const int leds : {1, 2}) {
+          for (const Beside beside :
+               {Beside::Nothing, Beside::ASilentModuleFirst, Beside::AFailingWrite}) {
+            const std::string what =
+                std::to_string(modules) + " modules of " + std::to_string(leds) + " LEDs at " +
+                std::to_string(latencyMs) + " ms, sleeps of " + std::to_string(quantumMs) + " ms" +
+                (beside == Beside::ASilentModuleFirst ? ", a silent module first"
+                 : beside == Beside::AFailingWrite    ? ", the last module's first off fails"
+                                                      : "");
+            SCOPED_TRACE(what);
+            const int first = beside == Beside::ASilentModuleFirst ? 2 : 1;
+            const int last = first + modules - 1;
+            Fresh(last, leds);
+            fake->answerLatencyMs = latencyMs;
+            fake->sleepQuantumMs = quantumMs;
+            if (first > 1) fake->silentRoots = {Root(1)};
+            if (beside == Beside::AFailingWrite) {
+              fake->requestWrite = [root = Root(last), failed = false](const std::string& r,
+                                                                       const std::string& text,
+                                                                       char* e) mutable {
+                if (failed || r != root || text != Off(1)) return 0;
+                failed = true;
+                std::strcpy(e, "refused");
+                return -8;
+              };
+            }
+            QuarnPlugin plugin(platform, CountBox);
+            Timed("Init", [&] { plugin.VisInit(spectrum); });
+            FramesFor(plugin, kRunMs);
+            Timed("Quit", [&] { plugin.VisQuit(); });
+
+            EXPECT_EQ(OverBound(RequestTimeoutMs + 2 * quantumMs), "");
+            EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
+            for (int d = first; d <= last; ++d) {
+              std::vector<std::string> start = StartOf(leds);
+              if (beside == Beside::AFailingWrite && d == last) start.erase(start.begin() + 2);
+              const std::vector<std::string> got = WritesTo(Root(d));
+              ASSERT_GT(got.size(), start.size()) << Root(d) << " got no colour";
+              EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + start.size()), start)
+                  << Root(d);
+              EXPECT_TRUE(std::all_of(got.begin() + start.size(), got.end(), IsColour)) << Root(d);
+            }
+            if (beside == Beside::ASilentModuleFirst) {
+              // Init waited for it once; from then on it costs no wait and gets a request about
+              // once a second.
+              for (size_t i = 1; i + 1 < log.size(); ++i)
+                EXPECT_LT(log[i].elapsedMs, RequestTimeoutMs - 1) << log[i].name << " #" << i;
+              const double seconds = static_cast<double>(fake->now - log[1].startMs) / 1000;
+              EXPECT_LE(WritesSince(1, Root(1)), seconds + 2);
+              // Its request cut at RequestTimeoutMs, what it kept of the start is dropped, and
+              // its colours go on.
+              const std::vector<std::string> got = WritesTo(Root(1));
+              ASSERT_GE(got.size(), 3u);
+              EXPECT_EQ(got[0], Red(1));
+              EXPECT_EQ(got[1], StartOf(1)[1]);
+              EXPECT_TRUE(std::all_of(got.begin() + 2, got.end(), IsColour));
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Quit drops the start writes still kept, sends none of them and reads every answer that comes;
+// the next start sends its own start first, whatever the last one left.
+TEST_F(HeldPlayer, QuitDropsTheKeptStartWritesAndTheNextStartSendsItsOwn) {
+  Fresh(8);
+  fake->answerLatencyMs = 150;
+  QuarnPlugin plugin(platform, CountBox);
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  Frame(plugin);
+  ASSERT_GT(MostKept(8), 0);
+  Timed("Quit", [&] { plugin.VisQuit(); });
+  EXPECT_EQ(log.back().writes, 0u);
+  EXPECT_LE(log.back().elapsedMs, RequestTimeoutMs);
+  EXPECT_EQ(MostKept(8), 0);
+  EXPECT_TRUE(fake->open.empty());
+  EXPECT_TRUE(fake->closedCut.empty());
+  fake->answerLatencyMs = 1;
+  const size_t before = fake->writtenTo.size();
+  Timed("Init", [&] { plugin.VisInit(spectrum); });
+  Frame(plugin);
+  plugin.VisQuit();
+  for (int d = 1; d <= 8; ++d) {
+    std::vector<std::string> got;
+    for (size_t i = before; i < fake->writtenTo.size(); ++i) {
+      if (fake->writtenTo[i].first == Root(d)) got.push_back(fake->writtenTo[i].second);
+    }
+    const std::vector<std::string> start = StartOf(2);
+    ASSERT_EQ(got.size(), start.size() + 4) << Root(d);  // and two frames' colours
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6), start) << Root(d);
+  }
+  EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
 }
 
 }  // namespace

@@ -126,7 +126,9 @@ TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
 
 TEST_F(QuarnPluginTest, FailingWritesStillListTheLed) {
   AddLed(301, 1, "QRN-A", 1);  // no module function: its luminosity write fails
-  fake->requestWrite = [](const std::string&, char* e) { return std::strcpy(e, "gone"), -8; };
+  fake->requestWrite = [](const std::string&, const std::string&, char* e) {
+    return std::strcpy(e, "gone"), -8;
+  };
   EXPECT_EQ(plugin.VisInit(spectrum), 0);
   ASSERT_EQ(plugin.Leds()->size(), 1u);
   EXPECT_EQ((*plugin.Leds())[0]->ErrorMessage, "gone");
