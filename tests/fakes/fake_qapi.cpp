@@ -261,6 +261,27 @@ void AddModule(Qapi& q, int32_t fd, int32_t device, const std::string& serial) {
   q.paths[device] = {serial, "/"};
 }
 
+std::string SetRequest(const std::string& functionId, const std::string& attribute,
+                       const std::string& value) {
+  return "GET /api/" + functionId + "/" + attribute + "?" + attribute + "=" + value +
+         " HTTP/1.1\r\n\r\n";
+}
+
+std::vector<std::string> StartWrites(int leds) {
+  std::vector<std::string> writes;
+  for (int k = 1; k <= leds; ++k) {
+    const std::string led = "colorLed" + std::to_string(k);
+    writes.push_back(SetRequest(led, "rgbColor", "0xFF0000"));
+    writes.push_back(SetRequest("module", "luminosity", "2"));
+    writes.push_back(SetRequest(led, "rgbColor", "0x000000"));
+  }
+  return writes;
+}
+
+bool IsColourWrite(const std::string& request) {
+  return request.find("/hslColor?hslColor=") != std::string::npos;
+}
+
 uint32_t HandleId(const QRequestHandle* h) {
   uint32_t id = 0;
   if (h) std::memcpy(&id, h->bytes, sizeof id);

@@ -98,6 +98,13 @@ bool InsideFake();
 // module of that device; each reached at the root of its serial.
 void AddLed(Qapi& q, int32_t fd, int32_t device, const std::string& serial, int n);
 void AddModule(Qapi& q, int32_t fd, int32_t device, const std::string& serial);
+// The request of one attribute write, as a device whose sub-path is "/" receives it.
+std::string SetRequest(const std::string& functionId, const std::string& attribute,
+                       const std::string& value);
+// What a start sends a module whose LEDs are colorLed1 to colorLed<leds>, in order: each LED
+// red, the module's luminosity 2, the LED off.
+std::vector<std::string> StartWrites(int leds);
+bool IsColourWrite(const std::string& request);
 // The id under which `open` keeps the request a handle names (0 for none).
 uint32_t HandleId(const QRequestHandle* h);
 // Calls whose log line starts with this prefix.

@@ -23,6 +23,7 @@ struct State {
   const char* callback = "";
   int64_t callLimit = 0;
   CallbackCost cost;
+  int64_t misbehaviours = 0;
   // The native clock: the scripted library's, moved by the records' jumps, or their readings.
   uint64_t clockOffset = 0;
   int64_t lastReading = 0;
@@ -59,6 +60,7 @@ class Call {
   explicit Call(F f) : fields_(Take(f, taken_)) {
     if (fields_.Empty()) return;
     op = static_cast<Op>(fields_.U8() % kOps);
+    if (op != Op::Forward) ++g.misbehaviours;
     fields_.U8();  // flags
     status = fields_.I32();
     mode = static_cast<TextMode>(fields_.U8() % kTextModes);
@@ -458,6 +460,8 @@ CallbackCost EndCallback() {
   g.callLimit = 0;
   return g.cost;
 }
+
+int64_t Misbehaviours() { return g.misbehaviours; }
 
 bool Enumerated(const std::string& hardwareId) {
   return std::find(g.ledNames.begin(), g.ledNames.end(), Lower(hardwareId)) != g.ledNames.end();

@@ -37,6 +37,10 @@ void EndInput();
 void BeginCallback(const char* name, int64_t callLimit);
 CallbackCost EndCallback();
 
+// The calls so far whose record made them answer otherwise than the scripted library would
+// (every op but Forward).
+int64_t Misbehaviours();
+
 // Whether a colour LED of this name (serial "." function id, in any letter case) was handed
 // out: a function the class enumeration wrote into its buffer, whose information said so.
 bool Enumerated(const std::string& hardwareId);

@@ -8,7 +8,11 @@
 // - no exception leaves a callback;
 // - no request is open after a stop, nor after a start that failed;
 // - every LED of the list is one the library enumerated;
+// - in a session where the library never misbehaves and answers within RequestTimeoutMs by
+//   every clock of the waits, each module receives its start's writes in order, and a colour
+//   only after all of them; what it has not received by the stop is still kept, not lost;
 // - nothing leaks once the library's caches are freed, as when the DLL unloads.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,6 +49,15 @@ void Populate(fake::Qapi& q, const fuzz::Shape& shape) {
   q.keepCalls = false;
   q.defaultAnswer = {{"HTTP/1.1 200 OK\r\n\r\n{}"}};
   q.answerLatencyMs = shape.answerLatencyMs;
+  q.sleepQuantumMs = shape.sleepQuantumMs;
+}
+
+// Whether every answer comes before its request's own deadline passes by any of its clocks:
+// RequestTimeoutMs, and the sleeps a wait may take, each as long as a sleep here is.
+bool AnswersInTime(const fuzz::Shape& shape) {
+  const int64_t sleepMs = std::max<int64_t>(shape.sleepQuantumMs, kSleepStepMs);
+  return shape.answerLatencyMs + sleepMs < RequestTimeoutMs &&
+         shape.answerLatencyMs / sleepMs + 2 < MaxSleeps(RequestTimeoutMs);
 }
 
 class Run {
@@ -82,6 +95,8 @@ class Run {
     QuarnPlugin plugin(platform_, NoBox);
     for (int s = 1; s <= shape_.sessions; ++s) {
       platform_.windowFails = s == shape_.windowFailsIn;
+      const size_t writtenBefore = fake_->writtenTo.size();
+      const int64_t misbehavedBefore = fuzz::Misbehaviours();
       const int started = Callback("Init", plugin, [&] { return plugin.VisInit(spectrum_); });
       if (started != 0) {
         Require(!plugin.HasWindow(), "a start that failed left its window");
@@ -98,12 +113,45 @@ class Run {
         std::memset(spectrum_, (f * 23 + s * 71) & 0xFF, sizeof spectrum_);
         Callback("Render", plugin, [&] { return plugin.VisRender(spectrum_); });
       }
+      if (fuzz::Misbehaviours() == misbehavedBefore && AnswersInTime(shape_))
+        RequireWholeStarts(writtenBefore);
       Callback("Quit", plugin, [&] { return plugin.VisQuit(), 0; });
       Require(fake_->open.empty(), "a request is still open after Quit");
     }
   }
 
  private:
+  // Each module's writes since `from`: its start in order, nothing of it lost (what has not
+  // gone out is still kept), and colours only after the whole start.
+  void RequireWholeStarts(size_t from) const {
+    const std::vector<std::string> start = fake::StartWrites(shape_.leds);
+    if (start.empty()) return;
+    for (int d = 1; d <= shape_.modules; ++d) {
+      const std::string root = std::string("QRN-") + static_cast<char>('A' + d - 1);
+      size_t sent = 0;
+      bool colour = false;
+      for (size_t i = from; i < fake_->writtenTo.size(); ++i) {
+        const auto& [r, text] = fake_->writtenTo[i];
+        if (r != root) continue;
+        if (sent < start.size() && text == start[sent]) {
+          Require(!colour, root + " got a start write after a colour: " + text);
+          ++sent;
+        } else {
+          Require(fake::IsColourWrite(text) && sent == start.size(),
+                  root + " got " + text + " after " + std::to_string(sent) + " of its " +
+                      std::to_string(start.size()) + " start writes");
+          colour = true;
+        }
+      }
+      // A device's first write never waits, so one that got nothing lost its whole start.
+      Require(sent > 0, root + " got none of its start writes");
+      const size_t kept = TQDevice::FindDevice(d)->KeptWrites();
+      Require(sent + kept == start.size(), root + " lost start writes: " + std::to_string(sent) +
+                                               " sent and " + std::to_string(kept) + " kept of " +
+                                               std::to_string(start.size()));
+    }
+  }
+
   // One player callback, and what the wait rules allow it.
   template <typename Body>
   int Callback(const char* name, const QuarnPlugin& plugin, Body body) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fault_table.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
           Writer().Head(Op::Answer, false, 0, TextMode::Keep, "").U8(1).I64(jump).Bytes()}});
   }
   // Shapes: a healthy run, no module, the window failing, both clocks stopped under a silent
-  // device.
+  // device, and starts too slow for Init's budget on 1 ms sleeps and on sleeps of whole ticks.
   Shape none;
   none.modules = 0;
   Shape windowFails;
@@ -125,6 +126,15 @@ int main(int argc, char** argv) {
   clocksStop.systemClockStops = true;
   seeds.push_back({});
   for (const Shape& s : {none, windowFails}) seeds.push_back({{kShapePlace, WriteShape(s)}});
+  for (const auto& [latencyMs, quantumMs] : {std::pair<int, int>{30, 0}, {150, 16}, {200, 25}}) {
+    Shape slow;
+    slow.modules = 6;
+    slow.leds = 4;
+    slow.frames = 9;
+    slow.answerLatencyMs = latencyMs;
+    slow.sleepQuantumMs = quantumMs;
+    seeds.push_back({{kShapePlace, WriteShape(slow)}});
+  }
   seeds.push_back({{kShapePlace, WriteShape(clocksStop)},
                    RecordsOf({F::GetTickCount, 1, Kind::ClockStops, true})[0],
                    RecordsOf({F::RequestEOF, 1, Kind::NeverEnds, true})[0]});

@@ -110,6 +110,7 @@ Shape ReadShape(const std::string& payload) {
   s.answerLatencyMs = r.U8();
   s.windowFailsIn = r.U8() % 4;
   s.systemClockStops = r.U8() % 2 == 1;
+  s.sleepQuantumMs = r.U8() % 32;
   return s;
 }
 
@@ -121,7 +122,8 @@ std::string WriteShape(const Shape& s) {
       .U8(static_cast<uint8_t>(s.leds))
       .U8(static_cast<uint8_t>(s.answerLatencyMs))
       .U8(static_cast<uint8_t>(s.windowFailsIn))
-      .U8(s.systemClockStops ? 1 : 0);
+      .U8(s.systemClockStops ? 1 : 0)
+      .U8(static_cast<uint8_t>(s.sleepQuantumMs));
   return w.Bytes();
 }
 

@@ -86,6 +86,7 @@ struct Shape {
   int64_t answerLatencyMs = 1;
   int windowFailsIn = 0;          // this session's window cannot be made (0: none)
   bool systemClockStops = false;  // the system's clock stands still too
+  int64_t sleepQuantumMs = 0;     // above 0: sleeps take whole quanta of this (fake::Qapi)
 };
 Shape ReadShape(const std::string& payload);
 std::string WriteShape(const Shape& shape);

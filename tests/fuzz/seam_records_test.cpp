@@ -94,6 +94,7 @@ TEST(SeamRecords, RecordsAndTheShapeSplitAsJoined) {
   shape.answerLatencyMs = 200;
   shape.windowFailsIn = 3;
   shape.systemClockStops = true;
+  shape.sleepQuantumMs = 16;
   const Shape back = ReadShape(WriteShape(shape));
   EXPECT_EQ(back.sessions, 3);
   EXPECT_EQ(back.frames, 9);
@@ -102,6 +103,7 @@ TEST(SeamRecords, RecordsAndTheShapeSplitAsJoined) {
   EXPECT_EQ(back.answerLatencyMs, 200);
   EXPECT_EQ(back.windowFailsIn, 3);
   EXPECT_TRUE(back.systemClockStops);
+  EXPECT_EQ(back.sleepQuantumMs, 16);
 }
 
 }  // namespace

@@ -547,31 +547,8 @@ TEST_F(HeldPlayer, ANativeClockThatStopsOrJumpsCannotHoldACallback) {
   }
 }
 
-// The request of one attribute write, as a module with the sub-path "/" receives it.
-std::string Request(const std::string& function, const std::string& attribute,
-                    const std::string& value) {
-  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value +
-         " HTTP/1.1\r\n\r\n";
-}
-std::string Red(int led) {
-  return Request("colorLed" + std::to_string(led), "rgbColor", "0xFF0000");
-}
 std::string Off(int led) {
-  return Request("colorLed" + std::to_string(led), "rgbColor", "0x000000");
-}
-// What a start sends a module of `leds` LEDs, in order: each LED red, the module's luminosity,
-// the LED off.
-std::vector<std::string> StartOf(int leds) {
-  std::vector<std::string> writes;
-  for (int k = 1; k <= leds; ++k) {
-    writes.push_back(Red(k));
-    writes.push_back(Request("module", "luminosity", "2"));
-    writes.push_back(Off(k));
-  }
-  return writes;
-}
-bool IsColour(const std::string& request) {
-  return request.find("/hslColor?hslColor=") != std::string::npos;
+  return fake::SetRequest("colorLed" + std::to_string(led), "rgbColor", "0x000000");
 }
 
 // Modules that answer every request, only slowly, so that the start's writes do not all fit in
@@ -619,13 +596,14 @@ TEST_F(HeldPlayer, SlowModulesGetTheirWholeStartInOrderBeforeTheirFirstColour) {
             EXPECT_EQ(OverBound(RequestTimeoutMs + 2 * quantumMs), "");
             EXPECT_TRUE(fake->breaches.empty()) << fake->breaches.front();
             for (int d = first; d <= last; ++d) {
-              std::vector<std::string> start = StartOf(leds);
+              std::vector<std::string> start = fake::StartWrites(leds);
               if (beside == Beside::AFailingWrite && d == last) start.erase(start.begin() + 2);
               const std::vector<std::string> got = WritesTo(Root(d));
               ASSERT_GT(got.size(), start.size()) << Root(d) << " got no colour";
               EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + start.size()), start)
                   << Root(d);
-              EXPECT_TRUE(std::all_of(got.begin() + start.size(), got.end(), IsColour)) << Root(d);
+              EXPECT_TRUE(std::all_of(got.begin() + start.size(), got.end(), fake::IsColourWrite))
+                  << Root(d);
             }
             if (beside == Beside::ASilentModuleFirst) {
               // Init waited for it once; from then on it costs no wait and gets a request about
@@ -638,9 +616,9 @@ TEST_F(HeldPlayer, SlowModulesGetTheirWholeStartInOrderBeforeTheirFirstColour) {
               // its colours go on.
               const std::vector<std::string> got = WritesTo(Root(1));
               ASSERT_GE(got.size(), 3u);
-              EXPECT_EQ(got[0], Red(1));
-              EXPECT_EQ(got[1], StartOf(1)[1]);
-              EXPECT_TRUE(std::all_of(got.begin() + 2, got.end(), IsColour));
+              EXPECT_EQ(got[0], fake::StartWrites(1)[0]);
+              EXPECT_EQ(got[1], fake::StartWrites(1)[1]);
+              EXPECT_TRUE(std::all_of(got.begin() + 2, got.end(), fake::IsColourWrite));
             }
           }
         }
@@ -674,7 +652,7 @@ TEST_F(HeldPlayer, QuitDropsTheKeptStartWritesAndTheNextStartSendsItsOwn) {
     for (size_t i = before; i < fake->writtenTo.size(); ++i) {
       if (fake->writtenTo[i].first == Root(d)) got.push_back(fake->writtenTo[i].second);
     }
-    const std::vector<std::string> start = StartOf(2);
+    const std::vector<std::string> start = fake::StartWrites(2);
     ASSERT_EQ(got.size(), start.size() + 4) << Root(d);  // and two frames' colours
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6), start) << Root(d);
   }
