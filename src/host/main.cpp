@@ -148,6 +148,8 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
 std::string FiguresOf(const RunReport& r) {
   Figures f;
   f.Add("frames", r.frames);
+  f.AddDurations("init", r.initTimes);
+  f.AddDurations("first_render", r.firstRenderTimes);
   f.AddDurations("render", r.renderTimes);
   f.AddDurations("render_text_kept", r.renderTimesTextKept);
   f.AddDurations("render_text_changed", r.renderTimesTextChanged);
@@ -156,6 +158,7 @@ std::string FiguresOf(const RunReport& r) {
   f.Add("late_periods", r.latePeriods);
   if (r.latePeriods > 0) f.Add("last_late_frame", r.lastLateFrame);
   f.AddDurations("between_renders", r.betweenRenders);
+  f.AddDurations("quit", r.quitTimes);
   const TimingSummary& t = r.timing;
   if (t.frames > 0) {
     f.Add("led_update.median_ms", t.MedianLedMs());

@@ -10,6 +10,8 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "box_closer.h"
 #include "device/wait_rules.h"
@@ -66,6 +68,16 @@ class DeviceFaults : public testing::Test {
       if (f["attribute"] == "hslColor") ++n[f["device"]];
     }
     return n;
+  }
+  // The attribute writes each device received, in order, as "function.attribute=value".
+  std::map<std::string, std::vector<std::string>> WritesInOrder() const {
+    std::map<std::string, std::vector<std::string>> out;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (!f["attribute"].empty())
+        out[f["device"]].push_back(f["function"] + "." + f["attribute"] + "=" + f["value"]);
+    }
+    return out;
   }
   // The requests the stand-in saw closed before their whole answer was read.
   struct EarlyClose {
@@ -190,6 +202,40 @@ TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
       for (const auto& [device, n] : WritesPerDevice())
         EXPECT_LE(n, seconds + 3) << what << ": " << device;
     }
+  }
+}
+
+// Modules whose start does not fit in Init's budget, only because they answer slowly: each
+// gets its whole start, in order, before its first colour, and no callback waits longer.
+TEST_F(DeviceFaults, ModulesTooSlowForTheStartsBudgetStillGetTheirWholeStartFirst) {
+  struct {
+    int latencyMs, modules;
+  } cases[] = {{150, 2}, {40, 8}, {150, 8}, {400, 2}, {20, 8}};
+  for (const auto& c : cases) {
+    const std::string what =
+        std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
+    std::string set;
+    for (int d = 0; d < c.modules; ++d)
+      set += "module QRN-" + std::to_string(d) + " leds=2 latency=" + std::to_string(c.latencyMs) +
+             "\n";
+    DeleteFileA(trace.c_str());
+    ASSERT_EQ(Run(set, "--seconds 4 --signal sweep"), 0) << what << "\n" << output;
+    for (const char* callback : {"init", "render", "quit"})
+      EXPECT_LT(MaxMs(callback), kOneBudgetMs) << what << ": " << callback << "\n" << output;
+    const std::vector<std::string> start = {
+        "colorLed1.rgbColor=0xFF0000", "module.luminosity=2", "colorLed1.rgbColor=0x000000",
+        "colorLed2.rgbColor=0xFF0000", "module.luminosity=2", "colorLed2.rgbColor=0x000000"};
+    const std::map<std::string, std::vector<std::string>> writes = WritesInOrder();
+    ASSERT_EQ(writes.size(), static_cast<size_t>(c.modules)) << what;
+    for (const auto& [device, got] : writes) {
+      ASSERT_GT(got.size(), start.size()) << what << ": " << device;
+      EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6), start)
+          << what << ": " << device;
+      for (size_t i = start.size(); i < got.size(); ++i)
+        EXPECT_NE(got[i].find(".hslColor="), std::string::npos)
+            << what << ": " << device << ": " << got[i];
+    }
+    EXPECT_TRUE(EarlyCloses().empty()) << what;
   }
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <regex>
+#include <string>
+#include <utility>
 
 #include "host/figures.h"
 #include "host/screenshot.h"
@@ -195,6 +197,13 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   auto says = [&](const std::string& prose) {
     EXPECT_NE(out.find(prose), std::string::npos) << prose << "\n" << out;
   };
+  for (const auto& [key, name] : {std::pair<std::string, std::string>{"init", "init"},
+                                  {"first_render", "first render"},
+                                  {"quit", "quit"}}) {
+    EXPECT_EQ(v[key + ".count"], "1") << key;
+    says("\n" + name + " time: median " + v[key + ".median_ms"] + " / p95 " + v[key + ".p95_ms"] +
+         " / p99 " + v[key + ".p99_ms"] + " / max " + v[key + ".max_ms"] + " ms\n");
+  }
   says("\nrender time: median " + v["render.median_ms"] + " / p95 " + v["render.p95_ms"] +
        " / p99 " + v["render.p99_ms"] + " / max " + v["render.max_ms"] + " ms\n");
   says("\nframe cost: median " + v["frame_cost.median_ms"] + " / p95 " + v["frame_cost.p95_ms"] +
