@@ -166,11 +166,14 @@ TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForA
 }
 
 // Modules whose answers all take the same time: never cut short but by their own timeout,
-// every callback within about one budget, and every LED written again once answers come.
+// every callback within about one budget, and every LED written again once answers come. Those
+// that answer in time get their whole start, in order, before their first colour, also when it
+// does not fit in Init's budget.
 TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
   struct {
     int latencyMs, modules;
-  } cases[] = {{40, 2}, {40, 8}, {150, 2}, {150, 8}, {400, 2}, {400, 8}, {1500, 2}, {1500, 8}};
+  } cases[] = {{20, 8},  {40, 2},  {40, 8},   {150, 2}, {150, 8},
+               {400, 2}, {400, 8}, {1500, 2}, {1500, 8}};
   for (const auto& c : cases) {
     const std::string what =
         std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
@@ -187,6 +190,18 @@ TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
       // Every answer is read to its end, at Quit too.
       EXPECT_TRUE(early.empty()) << what << ": " << early.front().device;
       EXPECT_TRUE(LastFrameWroteEveryLed(2 * c.modules)) << what;
+      const std::vector<std::string> start = {
+          "colorLed1.rgbColor=0xFF0000", "module.luminosity=2", "colorLed1.rgbColor=0x000000",
+          "colorLed2.rgbColor=0xFF0000", "module.luminosity=2", "colorLed2.rgbColor=0x000000"};
+      const std::map<std::string, std::vector<std::string>> writes = WritesInOrder();
+      ASSERT_EQ(writes.size(), static_cast<size_t>(c.modules)) << what;
+      for (const auto& [device, got] : writes) {
+        ASSERT_GT(got.size(), start.size()) << what << ": " << device;
+        EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6), start)
+            << what << ": " << device;
+        for (size_t i = start.size(); i < got.size(); ++i)
+          EXPECT_NE(got[i].find(".hslColor="), std::string::npos) << what << ": " << got[i];
+      }
     } else {
       const int64_t lastWrite = LastWriteMs();
       for (const EarlyClose& e : early) {
@@ -202,40 +217,6 @@ TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
       for (const auto& [device, n] : WritesPerDevice())
         EXPECT_LE(n, seconds + 3) << what << ": " << device;
     }
-  }
-}
-
-// Modules whose start does not fit in Init's budget, only because they answer slowly: each
-// gets its whole start, in order, before its first colour, and no callback waits longer.
-TEST_F(DeviceFaults, ModulesTooSlowForTheStartsBudgetStillGetTheirWholeStartFirst) {
-  struct {
-    int latencyMs, modules;
-  } cases[] = {{150, 2}, {40, 8}, {150, 8}, {400, 2}, {20, 8}};
-  for (const auto& c : cases) {
-    const std::string what =
-        std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
-    std::string set;
-    for (int d = 0; d < c.modules; ++d)
-      set += "module QRN-" + std::to_string(d) + " leds=2 latency=" + std::to_string(c.latencyMs) +
-             "\n";
-    DeleteFileA(trace.c_str());
-    ASSERT_EQ(Run(set, "--seconds 4 --signal sweep"), 0) << what << "\n" << output;
-    for (const char* callback : {"init", "render", "quit"})
-      EXPECT_LT(MaxMs(callback), kOneBudgetMs) << what << ": " << callback << "\n" << output;
-    const std::vector<std::string> start = {
-        "colorLed1.rgbColor=0xFF0000", "module.luminosity=2", "colorLed1.rgbColor=0x000000",
-        "colorLed2.rgbColor=0xFF0000", "module.luminosity=2", "colorLed2.rgbColor=0x000000"};
-    const std::map<std::string, std::vector<std::string>> writes = WritesInOrder();
-    ASSERT_EQ(writes.size(), static_cast<size_t>(c.modules)) << what;
-    for (const auto& [device, got] : writes) {
-      ASSERT_GT(got.size(), start.size()) << what << ": " << device;
-      EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 6), start)
-          << what << ": " << device;
-      for (size_t i = start.size(); i < got.size(); ++i)
-        EXPECT_NE(got[i].find(".hslColor="), std::string::npos)
-            << what << ": " << device << ": " << got[i];
-    }
-    EXPECT_TRUE(EarlyCloses().empty()) << what;
   }
 }
 
