@@ -42,7 +42,8 @@ struct FunctionInfo {
   std::string serial, functionId, third, fourth;
 };
 int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& errorText);
-int32_t GetFunctionDevice(int32_t function, std::string& errorText);
+// The descriptor of the device that holds the function, and that device's serial.
+int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText);
 
 // Creates the library's caches when the DLL loads and frees them, colour LEDs first, then
 // modules, then devices, when it unloads (see quarn_api_core.cpp).
@@ -74,8 +75,19 @@ class TQDevice {
   // answers ends (see wait_rules.h).
   static constexpr uint32_t Held = 2;
 
-  explicit TQDevice(int32_t descriptor) : Descriptor(descriptor) {}
-  static TQDevice* FindDevice(int32_t descriptor);
+  TQDevice(int32_t descriptor, std::string serial)
+      : Descriptor(descriptor), Serial(std::move(serial)) {}
+  // The object of the device with this serial (any letter case), reached through this
+  // descriptor now. A device is known by what it is, not by its descriptor: the native library
+  // may give a descriptor, once issued, to another device (one whose descriptors are places in
+  // its list does so whenever its list changes). So a request goes to the device that holds
+  // its function now, the one-open-request rule holds per real device, and a known path is
+  // asked again when the device is reached through another descriptor than the one its path
+  // was asked through; a steady start still asks each path once. A device of no serial (which
+  // no sound library reports) is known by its descriptor.
+  static TQDevice* FindDevice(int32_t descriptor, const std::string& serial = std::string());
+  // The object of the device with this serial, if there is one; nothing is made or moved.
+  static const TQDevice* Known(const std::string& serial);
 
   // budget: the deadline of the player callback that writes, shared by all its waits; none
   // outside a callback, where only the request's own RequestTimeoutMs bounds the wait.
@@ -89,7 +101,8 @@ class TQDevice {
   // nothing more has come, and when the device is held.
   bool CompleteRequest(bool blocking, WaitDeadline* budget = nullptr);
 
-  const int32_t Descriptor;
+  int32_t Descriptor;  // the descriptor it was last reached through
+  const std::string Serial;
   uint32_t Flags = 0;
   QRequestHandle RequestHandle = {};
   std::string Response;
@@ -164,6 +177,7 @@ class TQFunction {
 
  private:
   std::string request_;  // the last request's text, its room kept for the next
+  std::string serial_;   // the last write's device serial, likewise
 };
 
 // Percent-escaping of an attribute value: letters and digits stay, every other byte is

@@ -1,5 +1,7 @@
 // The library core: thin wrappers of the native calls that turn the native text areas into
 // texts, plus the event-handling wait; and the library's life.
+#include <cstring>
+
 #include "device/quarn_api.h"
 #include "device/quarn_colorled.h"
 
@@ -135,14 +137,18 @@ int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& error
   return result;
 }
 
-int32_t GetFunctionDevice(int32_t function, std::string& errorText) {
+int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
   ErrorArea area;
   int32_t device = 0;
-  const int32_t result =
-      NativeApi().GetFunctionInfo(function, &device, nullptr, nullptr, nullptr, nullptr, area.text);
+  char serialArea[kSerialAreaSize] = {};
+  const int32_t result = NativeApi().GetFunctionInfo(function, &device, serialArea, nullptr,
+                                                     nullptr, nullptr, area.text);
   errorText = area.Text();
-  return result < 0 ? result : device;
+  if (result < 0) return result;
+  // Into the caller's room: a write's steady state allocates nothing.
+  serial.assign(serialArea, strnlen(serialArea, sizeof serialArea));
+  return device;
 }
 
 }  // namespace quarn

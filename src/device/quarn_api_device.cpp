@@ -1,5 +1,5 @@
-// Device objects: one per native device descriptor, each with at most one open HTTP
-// request whose answer is read to its end when the next request for that device goes out.
+// Device objects: one per device, each with at most one open HTTP request whose answer is read
+// to its end when the next request for that device goes out.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +16,16 @@ std::vector<std::unique_ptr<TQDevice>>* DeviceCache = nullptr;
 constexpr int32_t kReadMax = 512;
 constexpr int32_t kMaxPathSize = 4096;
 
+// Serials as the caches compare names: the case of ASCII letters aside.
+bool SameSerial(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
 std::string ReadCountError(int32_t count) {
   return "qapi.dll reported " + std::to_string(count) + " bytes read into a " +
          std::to_string(kReadMax) + "-byte area";
@@ -23,13 +33,34 @@ std::string ReadCountError(int32_t count) {
 
 }  // namespace
 
-TQDevice* TQDevice::FindDevice(int32_t descriptor) {
+TQDevice* TQDevice::FindDevice(int32_t descriptor, const std::string& serial) {
   if (!DeviceCache) DeviceCache = new std::vector<std::unique_ptr<TQDevice>>();
+  // The steady state: the device reached through this descriptor before, one serial compared.
   for (const auto& d : *DeviceCache) {
-    if (d->Descriptor == descriptor) return d.get();
+    if (d->Descriptor == descriptor && SameSerial(d->Serial, serial)) return d.get();
   }
-  DeviceCache->push_back(std::make_unique<TQDevice>(descriptor));
+  // The native library gave this device another descriptor: its object, its open request and
+  // what it keeps go with it, and its path is asked again through the new one.
+  if (!serial.empty()) {
+    for (const auto& d : *DeviceCache) {
+      if (!SameSerial(d->Serial, serial)) continue;
+      d->Descriptor = descriptor;
+      d->PathKnown = false;
+      d->RootDevice.clear();
+      d->SubPath.clear();
+      return d.get();
+    }
+  }
+  DeviceCache->push_back(std::make_unique<TQDevice>(descriptor, serial));
   return DeviceCache->back().get();
+}
+
+const TQDevice* TQDevice::Known(const std::string& serial) {
+  if (!DeviceCache) return nullptr;
+  for (const auto& d : *DeviceCache) {
+    if (SameSerial(d->Serial, serial)) return d.get();
+  }
+  return nullptr;
 }
 
 size_t DeviceCacheSize() { return DeviceCache ? DeviceCache->size() : 0; }

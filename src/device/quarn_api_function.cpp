@@ -26,9 +26,10 @@ int32_t TQFunction::GetDevice(TQDevice*& device, std::string& errorText) {
   int32_t descriptor = 0;
   const int32_t status = ResolveDescriptor(descriptor, errorText);
   if (status < 0) return status;
-  const int32_t deviceDescriptor = GetFunctionDevice(descriptor, errorText);
+  std::string& serial = serial_;
+  const int32_t deviceDescriptor = GetFunctionDevice(descriptor, serial, errorText);
   if (deviceDescriptor < 0) return deviceDescriptor;
-  device = TQDevice::FindDevice(deviceDescriptor);
+  device = TQDevice::FindDevice(deviceDescriptor, serial);
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 #include "device/quarn_api.h"
@@ -40,6 +41,39 @@ OpenRequest* Find(const QRequestHandle* h, const char* call) {
   if (it != Get().open.end() && it->second.where == h) return &it->second;
   Get().breaches.push_back(std::string(call) + " on a request that is not open");
   return nullptr;
+}
+
+// The device a request text goes to: its root and the sub-path before "api/"; empty for a
+// text that is no such request.
+std::string DeviceOf(const std::string& root, const std::string& text) {
+  const size_t api = text.find("api/");
+  if (text.compare(0, 4, "GET ") != 0 || api == std::string::npos) return std::string();
+  return root + " " + text.substr(4, api - 4);
+}
+
+void CheckDevice(OpenRequest& request, uint32_t id, const std::string& text) {
+  Qapi& q = Get();
+  request.device = DeviceOf(request.root, text);
+  if (request.device.empty()) return;
+  for (const auto& [other, r] : q.open) {
+    if (other != id && r.device == request.device) {
+      q.deviceBreaches.push_back("request #" + std::to_string(id) + " written to " +
+                                 request.device + " while request #" + std::to_string(other) +
+                                 " to it is still open");
+    }
+  }
+  if (q.lastLookup.empty()) return;
+  for (const auto& [fd, f] : q.functions) {
+    if (f.name != q.lastLookup) continue;
+    const auto path = q.paths.find(f.device);
+    if (path == q.paths.end()) return;
+    const std::string holder = path->second.first + " " + path->second.second;
+    if (holder != request.device) {
+      q.deviceBreaches.push_back("a write for " + f.name + " went to " + request.device +
+                                 ", but its device is " + holder + ": " + text);
+    }
+    return;
+  }
 }
 
 void NeedsHub(const char* call) {
@@ -100,9 +134,10 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   InFake inside;
   Log([&] { return std::string("GetFunction ") + cls + " " + name; });
   NeedsHub("GetFunction");
+  Get().lastLookup.clear();
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
-    if (f.cls == cls && f.name == name) return fd;
+    if (f.cls == cls && f.name == name) return Get().lastLookup = name, fd;
   }
   Say(e, std::string("no function ") + name);
   return -4;
@@ -198,6 +233,7 @@ int32_t QAPI_CALL RequestWrite(QRequestHandle* h, const char* bytes, int32_t cou
   }
   Get().written.push_back(text);
   Get().writtenTo.emplace_back(open->root, text);
+  CheckDevice(*open, HandleId(h), text);
   return count;
 }
 int32_t QAPI_CALL RequestReadNonBlock(QRequestHandle* h, char* buffer, int32_t max, char* e) {
@@ -280,6 +316,30 @@ std::vector<std::string> StartWrites(int leds) {
 
 bool IsColourWrite(const std::string& request) {
   return request.find("/hslColor?hslColor=") != std::string::npos;
+}
+
+void Renumber(Qapi& q, const std::map<int32_t, int32_t>& devices,
+              const std::map<int32_t, int32_t>& functions) {
+  const auto renamed = [](const std::map<int32_t, int32_t>& names, int32_t d) {
+    const auto it = names.find(d);
+    return it == names.end() ? d : it->second;
+  };
+  std::map<int32_t, Function> newFunctions;
+  for (auto [fd, f] : q.functions) {
+    f.device = renamed(devices, f.device);
+    newFunctions[renamed(functions, fd)] = f;
+  }
+  std::map<int32_t, std::pair<std::string, std::string>> newPaths;
+  for (const auto& [d, path] : q.paths) newPaths[renamed(devices, d)] = path;
+  q.functions = std::move(newFunctions);
+  q.paths = std::move(newPaths);
+}
+
+void Unplug(Qapi& q, int32_t device) {
+  for (auto it = q.functions.begin(); it != q.functions.end();) {
+    it = it->second.device == device ? q.functions.erase(it) : std::next(it);
+  }
+  q.paths.erase(device);
 }
 
 uint32_t HandleId(const QRequestHandle* h) {

@@ -37,6 +37,7 @@ struct OpenRequest {
   bool endsAfterScript = true;
   bool streams = false;    // sends full pieces for ever, one a millisecond
   int64_t readableAt = 0;  // nothing of the answer arrives before this time
+  std::string device;      // once written: the device it went to, root and sub-path
 };
 
 struct Qapi {
@@ -82,6 +83,11 @@ struct Qapi {
   std::map<uint32_t, OpenRequest> open;  // by handle id
   bool registered = true;                // false after FreeAPI until a hub is registered
   std::vector<std::string> breaches;     // rules of the native library the caller broke
+  // Rules of the devices themselves, which hold while the library tells the truth: no request
+  // written to a device (root and sub-path) while another to it is open, and every write to
+  // the device that holds the function GetFunction found last.
+  std::vector<std::string> deviceBreaches;
+  std::string lastLookup;  // that function's name; empty when unknown
 };
 
 Qapi& Get();
@@ -105,6 +111,12 @@ std::string SetRequest(const std::string& functionId, const std::string& attribu
 // red, the module's luminosity 2, the LED off.
 std::vector<std::string> StartWrites(int leds);
 bool IsColourWrite(const std::string& request);
+// The library gives its devices and functions other descriptors, as one whose descriptors are
+// places in its lists does when they change: each descriptor a map names becomes its value.
+void Renumber(Qapi& q, const std::map<int32_t, int32_t>& devices,
+              const std::map<int32_t, int32_t>& functions = {});
+// A device and its functions are gone, as a module unplugged.
+void Unplug(Qapi& q, int32_t device);
 // The id under which `open` keeps the request a handle names (0 for none).
 uint32_t HandleId(const QRequestHandle* h);
 // Calls whose log line starts with this prefix.

@@ -8,16 +8,21 @@
 // - no exception leaves a callback;
 // - no request is open after a stop, nor after a start that failed;
 // - every LED of the list is one the library enumerated;
-// - in a session where the library never misbehaves and answers within RequestTimeoutMs by
-//   every clock of the waits, each module receives its start's writes in order, and a colour
-//   only after all of them; what it has not received by the stop is still kept, not lost;
+// - in a session where the library never misbehaves (it may give its descriptors to other
+//   devices, as the shape says), every write goes to the device that holds its function then,
+//   and no device ever has two requests open; and, when every answer also comes within
+//   RequestTimeoutMs by every clock of the waits, each module receives its start's writes in
+//   order, and a colour only after all of them; what it has not received by the stop is still
+//   kept, not lost;
 // - nothing leaks once the library's caches are freed, as when the DLL unloads.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "bitmap_platform.h"
 #include "device/quarn_api.h"
@@ -96,6 +101,7 @@ class Run {
     for (int s = 1; s <= shape_.sessions; ++s) {
       platform_.windowFails = s == shape_.windowFailsIn;
       const size_t writtenBefore = fake_->writtenTo.size();
+      const size_t deviceBreachesBefore = fake_->deviceBreaches.size();
       const int64_t misbehavedBefore = fuzz::Misbehaviours();
       const int started = Callback("Init", plugin, [&] { return plugin.VisInit(spectrum_); });
       if (started != 0) {
@@ -110,24 +116,60 @@ class Run {
       }
       for (int f = 0; f < shape_.frames; ++f) {
         fake_->now += 33;  // the host's frame delay
+        if (f + 1 == shape_.renumberBeforeFrame) Renumber();
         std::memset(spectrum_, (f * 23 + s * 71) & 0xFF, sizeof spectrum_);
         Callback("Render", plugin, [&] { return plugin.VisRender(spectrum_); });
       }
-      if (fuzz::Misbehaviours() == misbehavedBefore && AnswersInTime(shape_))
-        RequireWholeStarts(writtenBefore);
+      const bool sound = fuzz::Misbehaviours() == misbehavedBefore;
+      if (sound && AnswersInTime(shape_)) RequireWholeStarts(writtenBefore, *plugin.Leds());
       Callback("Quit", plugin, [&] { return plugin.VisQuit(), 0; });
+      if (sound && fake_->deviceBreaches.size() > deviceBreachesBefore)
+        fuzz::Broken(fake_->deviceBreaches[deviceBreachesBefore]);
       Require(fake_->open.empty(), "a request is still open after Quit");
     }
   }
 
  private:
-  // Each module's writes since `from`: its start in order, nothing of it lost (what has not
-  // gone out is still kept), and colours only after the whole start.
-  void RequireWholeStarts(size_t from) const {
-    const std::vector<std::string> start = fake::StartWrites(shape_.leds);
-    if (start.empty()) return;
-    for (int d = 1; d <= shape_.modules; ++d) {
-      const std::string root = std::string("QRN-") + static_cast<char>('A' + d - 1);
+  // The library gives its descriptors to other devices, as one whose descriptors are places in
+  // its lists does when they change.
+  void Renumber() {
+    const int m = shape_.modules;
+    std::map<int32_t, int32_t> devices, functions;
+    switch (shape_.renumbering) {
+      case 0:  // two modules exchange theirs
+        if (m >= 2) devices = {{1, 2}, {2, 1}};
+        break;
+      case 1:  // every module's moves on by one
+        for (int d = 1; d <= m; ++d) devices[d] = d % m + 1;
+        break;
+      case 2: {  // the LEDs' function descriptors move on by one
+        std::vector<int32_t> leds;
+        for (const auto& [fd, f] : fake_->functions) {
+          if (f.cls == "ColorLed") leds.push_back(fd);
+        }
+        for (size_t i = 0; i < leds.size(); ++i) functions[leds[i]] = leds[(i + 1) % leds.size()];
+        break;
+      }
+      default:  // the first module unplugged, the others moving up
+        fake::Unplug(*fake_, 1);
+        for (int d = 2; d <= m; ++d) devices[d] = d - 1;
+    }
+    fake::Renumber(*fake_, devices, functions);
+  }
+
+  // Each module's writes since `from`: its start, in the order its LEDs were found, nothing of
+  // it lost (what has not gone out is still kept), and colours only after the whole start.
+  void RequireWholeStarts(size_t from, const LedList& leds) const {
+    std::map<std::string, std::vector<std::string>> starts;  // by serial, the module's root
+    for (const TQColorLed* led : leds) {
+      const size_t dot = led->FunctionName.find('.');
+      const std::string id = led->FunctionName.substr(dot + 1);
+      std::vector<std::string>& start = starts[led->FunctionName.substr(0, dot)];
+      start.push_back(fake::SetRequest(id, "rgbColor", "0xFF0000"));
+      start.push_back(fake::SetRequest("module", "luminosity", "2"));
+      start.push_back(fake::SetRequest(id, "rgbColor", "0x000000"));
+    }
+    for (const auto& [root, start] : starts) {
       size_t sent = 0;
       bool colour = false;
       for (size_t i = from; i < fake_->writtenTo.size(); ++i) {
@@ -145,7 +187,8 @@ class Run {
       }
       // A device's first write never waits, so one that got nothing lost its whole start.
       Require(sent > 0, root + " got none of its start writes");
-      const size_t kept = TQDevice::FindDevice(d)->KeptWrites();
+      const TQDevice* device = TQDevice::Known(root);
+      const size_t kept = device ? device->KeptWrites() : 0;
       Require(sent + kept == start.size(), root + " lost start writes: " + std::to_string(sent) +
                                                " sent and " + std::to_string(kept) + " kept of " +
                                                std::to_string(start.size()));

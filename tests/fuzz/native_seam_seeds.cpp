@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
           Writer().Head(Op::Answer, false, 0, TextMode::Keep, "").U8(1).I64(jump).Bytes()}});
   }
   // Shapes: a healthy run, no module, the window failing, both clocks stopped under a silent
-  // device, and starts too slow for Init's budget on 1 ms sleeps and on sleeps of whole ticks.
+  // device, starts too slow for Init's budget on 1 ms sleeps and on sleeps of whole ticks, and
+  // each way the library gives its descriptors to other devices between two frames.
   Shape none;
   none.modules = 0;
   Shape windowFails;
@@ -134,6 +135,15 @@ int main(int argc, char** argv) {
     slow.answerLatencyMs = latencyMs;
     slow.sleepQuantumMs = quantumMs;
     seeds.push_back({{kShapePlace, WriteShape(slow)}});
+  }
+  for (int renumbering = 0; renumbering < kRenumberings; ++renumbering) {
+    Shape moved;
+    moved.modules = 3;
+    moved.frames = 6;
+    moved.answerLatencyMs = 20;
+    moved.renumberBeforeFrame = 3;
+    moved.renumbering = renumbering;
+    seeds.push_back({{kShapePlace, WriteShape(moved)}});
   }
   seeds.push_back({{kShapePlace, WriteShape(clocksStop)},
                    RecordsOf({F::GetTickCount, 1, Kind::ClockStops, true})[0],

@@ -111,6 +111,8 @@ Shape ReadShape(const std::string& payload) {
   s.windowFailsIn = r.U8() % 4;
   s.systemClockStops = r.U8() % 2 == 1;
   s.sleepQuantumMs = r.U8() % 32;
+  s.renumberBeforeFrame = r.U8() % 10;
+  s.renumbering = r.U8() % kRenumberings;
   return s;
 }
 
@@ -123,7 +125,9 @@ std::string WriteShape(const Shape& s) {
       .U8(static_cast<uint8_t>(s.answerLatencyMs))
       .U8(static_cast<uint8_t>(s.windowFailsIn))
       .U8(s.systemClockStops ? 1 : 0)
-      .U8(static_cast<uint8_t>(s.sleepQuantumMs));
+      .U8(static_cast<uint8_t>(s.sleepQuantumMs))
+      .U8(static_cast<uint8_t>(s.renumberBeforeFrame))
+      .U8(static_cast<uint8_t>(s.renumbering));
   return w.Bytes();
 }
 

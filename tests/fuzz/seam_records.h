@@ -87,7 +87,12 @@ struct Shape {
   int windowFailsIn = 0;          // this session's window cannot be made (0: none)
   bool systemClockStops = false;  // the system's clock stands still too
   int64_t sleepQuantumMs = 0;     // above 0: sleeps take whole quanta of this (fake::Qapi)
+  // Before this frame of each session (from 1; 0: never) the library gives its descriptors to
+  // other devices, in one of kRenumberings ways (native_seam_fuzz.cpp).
+  int renumberBeforeFrame = 0;
+  int renumbering = 0;
 };
+constexpr int kRenumberings = 4;
 Shape ReadShape(const std::string& payload);
 std::string WriteShape(const Shape& shape);
 

@@ -95,6 +95,8 @@ TEST(SeamRecords, RecordsAndTheShapeSplitAsJoined) {
   shape.windowFailsIn = 3;
   shape.systemClockStops = true;
   shape.sleepQuantumMs = 16;
+  shape.renumberBeforeFrame = 9;
+  shape.renumbering = 3;
   const Shape back = ReadShape(WriteShape(shape));
   EXPECT_EQ(back.sessions, 3);
   EXPECT_EQ(back.frames, 9);
@@ -104,6 +106,8 @@ TEST(SeamRecords, RecordsAndTheShapeSplitAsJoined) {
   EXPECT_EQ(back.windowFailsIn, 3);
   EXPECT_TRUE(back.systemClockStops);
   EXPECT_EQ(back.sleepQuantumMs, 16);
+  EXPECT_EQ(back.renumberBeforeFrame, 9);
+  EXPECT_EQ(back.renumbering, 3);
 }
 
 }  // namespace

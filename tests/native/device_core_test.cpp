@@ -162,8 +162,10 @@ TEST_F(CoreTest, WrappersAlwaysSetErrorText) {
   std::string error = "stale";
   EXPECT_EQ(GetFunction("ColorLed", "SER3.colorLed1", error), 300);
   EXPECT_EQ(error, "");
-  EXPECT_EQ(GetFunctionDevice(300, error), 3);
-  EXPECT_EQ(GetFunctionDevice(999, error), -4);
+  std::string serial;
+  EXPECT_EQ(GetFunctionDevice(300, serial, error), 3);
+  EXPECT_EQ(serial, "SER3");
+  EXPECT_EQ(GetFunctionDevice(999, serial, error), -4);
   EXPECT_EQ(error, "unknown descriptor");
   FunctionInfo info;
   EXPECT_EQ(GetFunctionInfo(999, info, error), -4);
@@ -241,7 +243,11 @@ TEST(NativeLoading, EveryCallBeforeALoadedLibraryFailsCleanly) {
       {"GetFunctionsByClass",
        [&](std::string& e) { return GetFunctionsByClass("ColorLed", 0, buffer, 16, needed, e); }},
       {"GetFunctionInfo", [&](std::string& e) { return GetFunctionInfo(257, info, e); }},
-      {"GetFunctionDevice", [](std::string& e) { return GetFunctionDevice(257, e); }},
+      {"GetFunctionDevice",
+       [](std::string& e) {
+         std::string serial;
+         return GetFunctionDevice(257, serial, e);
+       }},
   };
   for (const auto& [name, call] : calls) {
     error.clear();

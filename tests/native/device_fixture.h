@@ -16,6 +16,9 @@ class DeviceTest : public testing::Test {
     ExceptionsDisabled = false;
   }
   void TearDown() override {
+    if (fake) {
+      for (const std::string& b : fake->deviceBreaches) ADD_FAILURE() << b;
+    }
     FreeColorLedCache();
     FreeModuleCache();
     FreeDeviceCache();

@@ -269,7 +269,10 @@ class HeldPlayer : public FaultSuite {
   // The most start writes a module 1 to `modules` keeps, still to be sent.
   static int64_t MostKept(int modules) {
     size_t most = 0;
-    for (int d = 1; d <= modules; ++d) most = std::max(most, TQDevice::FindDevice(d)->KeptWrites());
+    for (int d = 1; d <= modules; ++d) {
+      if (const TQDevice* device = TQDevice::Known(Root(d)))
+        most = std::max(most, device->KeptWrites());
+    }
     return static_cast<int64_t>(most);
   }
   // A fresh library, and the frames' spectra from the first again.
