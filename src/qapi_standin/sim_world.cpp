@@ -245,6 +245,23 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       config.window = value == "on";
       continue;
     }
+    if (kind == "descriptors") {
+      std::string value, extra;
+      if (!(words >> value) || (value != "fixed" && value != "places") || (words >> extra)) {
+        error = where + "descriptors takes fixed or places";
+        return false;
+      }
+      config.placeDescriptors = value == "places";
+      continue;
+    }
+    if (kind == "timer-tick") {
+      std::string value, extra;
+      if (!(words >> value) || !ToInt(value, 1, 100, config.timerTickMs) || (words >> extra)) {
+        error = where + "timer-tick takes 1 to 100 (milliseconds)";
+        return false;
+      }
+      continue;
+    }
     if (kind == "clock-stops-after") {
       std::string value, extra;
       if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) ||
@@ -257,7 +274,8 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
     if (kind != "module" && kind != "hub") {
       error = where;
       error.append("unknown entry '").append(kind);
-      error.append("' (module, hub, register-fails, clock-stops-after or window)");
+      error.append(
+          "' (module, hub, register-fails, clock-stops-after, timer-tick, descriptors or window)");
       return false;
     }
     SimDevice d;

@@ -39,8 +39,10 @@ struct SimConfig {
   std::vector<SimDevice> devices;
   bool registerFails = false;
   std::string registerMessage;
-  int32_t clockStopsAfter = -1;  // readings of the clock before it stands still (-1: never)
-  bool window = false;           // show the modules in a window of their own
+  int32_t clockStopsAfter = -1;   // readings of the clock before it stands still (-1: never)
+  bool window = false;            // show the modules in a window of their own
+  bool placeDescriptors = false;  // descriptors are places among the devices present
+  int32_t timerTickMs = 1;        // qapiSleep sleeps in whole ticks of this
 };
 
 // Three modules directly on USB with two colour LEDs each.

@@ -118,10 +118,34 @@ uint32_t HandleId(const QRequestHandle* h) {
   return id;
 }
 
-// Descriptors: device i is i + 1; its function k (0 the module, 1.. its LEDs) is
-// (i + 1) * 256 + k.
-int32_t FunctionDescriptor(size_t device, size_t function) {
-  return static_cast<int32_t>((device + 1) * 256 + function);
+// Descriptors: device i is i + 1, or with place descriptors its place among the devices
+// present, counted from 1, as a library whose descriptors are places in its list gives them (a
+// device that goes makes those after it move up); its function k (0 the module, 1.. its LEDs)
+// is that times 256, plus k.
+int32_t DeviceDescriptor(const State& s, size_t device) {
+  if (!s.world->Config().placeDescriptors) return static_cast<int32_t>(device + 1);
+  int32_t place = 1;
+  for (size_t i = 0; i < device; ++i) place += s.world->Visible(i) ? 1 : 0;
+  return place;
+}
+
+// The device a device descriptor names, if it names one that is present.
+bool DeviceOfDescriptor(const State& s, int32_t descriptor, size_t& device) {
+  const size_t count = s.world->Devices().size();
+  if (descriptor < 1) return false;
+  if (!s.world->Config().placeDescriptors) {
+    device = static_cast<size_t>(descriptor - 1);
+    return device < count && s.world->Visible(device);
+  }
+  int32_t place = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (s.world->Visible(i) && ++place == descriptor) return device = i, true;
+  }
+  return false;
+}
+
+int32_t FunctionDescriptor(const State& s, size_t device, size_t function) {
+  return DeviceDescriptor(s, device) * 256 + static_cast<int32_t>(function);
 }
 
 // A device listed with case-twin has one function more: its first LED, named in upper case.
@@ -130,12 +154,9 @@ size_t FunctionCount(const SimDevice& d) {
 }
 
 bool SplitDescriptor(State& s, int32_t fd, size_t& device, size_t& function) {
-  if (fd < 256) return false;
-  device = static_cast<size_t>(fd / 256 - 1);
+  if (fd < 256 || !DeviceOfDescriptor(s, fd / 256, device)) return false;
   function = static_cast<size_t>(fd % 256);
-  const auto& devices = s.world->Devices();
-  return device < devices.size() && s.world->Visible(device) &&
-         function <= FunctionCount(devices[device]);
+  return function <= FunctionCount(s.world->Devices()[device]);
 }
 
 std::string Upper(std::string text) {
@@ -158,13 +179,14 @@ std::vector<int32_t> FunctionsOfClass(State& s, const std::string& cls) {
   const auto& devices = s.world->Devices();
   for (size_t i = 0; i < devices.size(); ++i) {
     if (!s.world->Visible(i)) continue;
-    if (cls == "Module") out.push_back(FunctionDescriptor(i, 0));
+    if (cls == "Module") out.push_back(FunctionDescriptor(s, i, 0));
     if (cls == "ColorLed") {
       const SimDevice& d = devices[i];
       for (int pass = 0; pass < (d.listedTwice ? 2 : 1); ++pass) {
-        for (size_t k = 1; k <= d.leds.size(); ++k) out.push_back(FunctionDescriptor(i, k));
+        for (size_t k = 1; k <= d.leds.size(); ++k) out.push_back(FunctionDescriptor(s, i, k));
       }
-      if (FunctionCount(d) > d.leds.size()) out.push_back(FunctionDescriptor(i, FunctionCount(d)));
+      if (FunctionCount(d) > d.leds.size())
+        out.push_back(FunctionDescriptor(s, i, FunctionCount(d)));
     }
   }
   return out;
@@ -265,7 +287,14 @@ int32_t QAPI_CALL qapiHandleEvents(char* errmsg) {
 }
 
 int32_t QAPI_CALL qapiSleep(int32_t ms, char*) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  int32_t tick = 1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    tick = Get().world->Config().timerTickMs;
+  }
+  // In whole ticks, as a timer of that resolution sleeps; without the lock, so that the view's
+  // thread can take its snapshots meanwhile.
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds((ms + tick - 1) / tick * tick));
   return kStatusOk;
 }
 
@@ -310,7 +339,7 @@ int32_t QAPI_CALL qapiGetFunction(const char* className, const char* functionNam
     }
     for (size_t k = 0; k <= d.leds.size(); ++k) {
       if (std::strcmp(ClassOf(k), className) == 0 && FunctionId(d, k) == name.substr(dot + 1)) {
-        return FunctionDescriptor(static_cast<size_t>(device), k);
+        return FunctionDescriptor(s, static_cast<size_t>(device), k);
       }
     }
   }
@@ -349,7 +378,7 @@ int32_t QAPI_CALL qapiGetFunctionInfo(int32_t function, int32_t* device, char* s
   if (!SplitDescriptor(s, function, d, k))
     return Fail(errmsg, kStatusDeviceNotFound, "unknown function descriptor");
   const SimDevice& dev = s.world->Devices()[d];
-  if (device) *device = static_cast<int32_t>(d + 1);
+  if (device) *device = DeviceDescriptor(s, d);
   WriteText(serial, 21, IsCaseTwin(dev, k) ? Upper(dev.serial) : dev.serial);
   WriteText(functionId, 21, FunctionId(dev, k));
   WriteText(third, 21, "");  // logical name: none set
@@ -362,10 +391,9 @@ int32_t QAPI_CALL qapiGetDevicePath(int32_t device, char* rootDevice, char* path
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   State& s = Get();
   if (!s.registered) return Fail(errmsg, kStatusNotInitialized, "no hub registered");
-  const size_t d = static_cast<size_t>(device - 1);
-  if (device < 1 || d >= s.world->Devices().size() || !s.world->Visible(d)) {
+  size_t d = 0;
+  if (!DeviceOfDescriptor(s, device, d))
     return Fail(errmsg, kStatusDeviceNotFound, "unknown device descriptor");
-  }
   const SimDevice& dev = s.world->Devices()[d];
   const std::string root = dev.hub.empty() ? dev.serial : dev.hub;
   const std::string sub = dev.hub.empty() ? "/" : "/bySerial/" + dev.serial + "/";

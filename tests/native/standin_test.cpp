@@ -299,7 +299,8 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
     std::string text, error;
   } cases[] = {
       {"lamp X",
-       "line 1: unknown entry 'lamp' (module, hub, register-fails, clock-stops-after or window)"},
+       "line 1: unknown entry 'lamp' (module, hub, register-fails, clock-stops-after, timer-tick, "
+       "descriptors or window)"},
       {"window maybe", "line 1: window takes on or off"},
       {"# ok\nmodule", "line 2: a serial number of 1 to 20 letters, digits or '-' is needed"},
       {"module ABCDEFGHIJKLMNOPQRSTU",
@@ -333,6 +334,12 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
        "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
       {"clock-stops-after 10 20",
        "line 1: clock-stops-after takes 0 to 1000000000 (readings of the clock)"},
+      {"descriptors", "line 1: descriptors takes fixed or places"},
+      {"timer-tick 0", "line 1: timer-tick takes 1 to 100 (milliseconds)"},
+      {"timer-tick 101", "line 1: timer-tick takes 1 to 100 (milliseconds)"},
+      {"timer-tick 16 ms", "line 1: timer-tick takes 1 to 100 (milliseconds)"},
+      {"descriptors moving", "line 1: descriptors takes fixed or places"},
+      {"descriptors places now", "line 1: descriptors takes fixed or places"},
   };
   for (const auto& c : cases) {
     SimConfig config;
@@ -344,12 +351,14 @@ TEST(StandInConfig, SaysWhichLineIsWrong) {
   const SimConfig edges = Config(
       "module A leds=64 latency=60000 appear-after=0 disappear-after=1000000 silent=1-1000000\n"
       "module B leds=0 latency=0 endless-after=1000000 listed-twice case-twin\nclock-stops-after "
-      "0\n");
+      "0\ntimer-tick 100\n");
   EXPECT_EQ(edges.devices[0].leds.size(), 64u);
   EXPECT_EQ(edges.devices[0].latencyMs, 60000);
   EXPECT_EQ(edges.devices[0].silentTo, 1000000);
   EXPECT_EQ(edges.devices[1].endlessFrom, 1000000);
   EXPECT_EQ(edges.clockStopsAfter, 0);
+  EXPECT_EQ(edges.timerTickMs, 100);
+  EXPECT_EQ(Config("timer-tick 1\n").timerTickMs, 1);
 }
 
 // Windows editors end lines with CR LF: such a file reads as the same set.
@@ -390,6 +399,48 @@ TEST_F(StandInTest, DevicesAppearAndDisappearBetweenRefreshes) {
   TQColorLed* gone = FindColorLed("OLD-1.colorLed1");
   EXPECT_EQ(SetRgbColor(gone, 0x0000FF), -1);
   EXPECT_LT(gone->ErrorType, 0);
+}
+
+// With place descriptors a device's descriptor is its place among those present: when one goes,
+// those after it move up, their functions with them, and what a descriptor names follows.
+TEST_F(StandInTest, PlaceDescriptorsMoveUpWhenADeviceGoes) {
+  for (const bool places : {false, true}) {
+    SCOPED_TRACE(places ? "places" : "fixed");
+    Start(Config(std::string(places ? "descriptors places\n" : "descriptors fixed\n") +
+                 "module GONE-1 leds=1 disappear-after=1\nhub HUB-1\n"
+                 "module NEXT-1 leds=1 hub=HUB-1\n"));
+    std::string error;
+    const auto deviceOf = [&](const std::string& led) {
+      std::string serial;
+      return GetFunctionDevice(GetFunction("ColorLed", led, error), serial, error);
+    };
+    EXPECT_EQ(deviceOf("NEXT-1.colorLed1"), 3);
+    EXPECT_EQ(UpdateDeviceList(error), 0);
+    const int32_t moved = places ? 2 : 3;
+    EXPECT_EQ(deviceOf("NEXT-1.colorLed1"), moved);
+    EXPECT_EQ(GetFunction("ColorLed", "NEXT-1.colorLed1", error), moved * 256 + 1);
+    char root[kRootDeviceAreaSize] = {};
+    char path[64] = {};
+    int32_t needed = 0;
+    ErrorArea area;
+    ASSERT_EQ(NativeApi().GetDevicePath(moved, root, path, sizeof path, &needed, area.text), 0);
+    EXPECT_STREQ(root, "HUB-1");
+    EXPECT_STREQ(path, "/bySerial/NEXT-1/");
+    EXPECT_LT(NativeApi().GetDevicePath(4 - (places ? 1 : 0), root, nullptr, 0, &needed, area.text),
+              0);
+    EXPECT_EQ(std::string(area.text), "unknown device descriptor");
+  }
+}
+
+// As on a timer of that resolution, a sleep lasts whole ticks: a 1 ms sleep one, 21 ms two.
+TEST_F(StandInTest, SleepsTakeWholeTicksOfTheTimer) {
+  Start(Config("timer-tick 20\nmodule A leds=1\n"));
+  for (const auto& [ms, atLeast] : {std::pair<int32_t, int>{1, 20}, {21, 40}}) {
+    const auto start = std::chrono::steady_clock::now();
+    ErrorArea area;
+    EXPECT_EQ(NativeApi().Sleep(ms, area.text), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(atLeast)) << ms;
+  }
 }
 
 TEST_F(StandInTest, LookupThatFailsOnceIsMendedByTheRefresh) {

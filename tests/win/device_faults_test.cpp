@@ -168,16 +168,18 @@ TEST_F(DeviceFaults, DevicesThatFallSilentInTheFramesAndAnswerAgainAreWaitedForA
 // Modules whose answers all take the same time: never cut short but by their own timeout,
 // every callback within about one budget, and every LED written again once answers come. Those
 // that answer in time get their whole start, in order, before their first colour, also when it
-// does not fit in Init's budget.
+// does not fit in Init's budget; also with sleeps of whole 16 ms ticks, as on Windows' default
+// timer, where every wait ends up to a tick later.
 TEST_F(DeviceFaults, SlowDevicesAreWaitedForAndNeverCutShort) {
   struct {
-    int latencyMs, modules;
-  } cases[] = {{20, 8},  {40, 2},  {40, 8},   {150, 2}, {150, 8},
-               {400, 2}, {400, 8}, {1500, 2}, {1500, 8}};
+    int latencyMs, modules, tickMs = 1;
+  } cases[] = {{20, 8},  {40, 2},   {40, 8},   {150, 2},    {150, 8},    {400, 2},
+               {400, 8}, {1500, 2}, {1500, 8}, {20, 8, 16}, {150, 8, 16}};
   for (const auto& c : cases) {
-    const std::string what =
-        std::to_string(c.modules) + " modules at " + std::to_string(c.latencyMs) + " ms";
-    std::string set;
+    const std::string what = std::to_string(c.modules) + " modules at " +
+                             std::to_string(c.latencyMs) + " ms, sleeps of " +
+                             std::to_string(c.tickMs) + " ms ticks";
+    std::string set = "timer-tick " + std::to_string(c.tickMs) + "\n";
     for (int d = 0; d < c.modules; ++d)
       set += "module QRN-" + std::to_string(d) + " leds=2 latency=" + std::to_string(c.latencyMs) +
              "\n";
@@ -236,6 +238,43 @@ TEST_F(DeviceFaults, AnLedListedTwiceOrInTwoLetterCasesIsDrivenOnce) {
                                                                                  << output;
     EXPECT_EQ(WritesPerDevice(), (std::map<std::string, int>{{"QRN-A", 6}, {"QRN-B", 3}}))
         << option;
+  }
+}
+
+// A library whose descriptors are places in its device list: the first module goes at the
+// refresh that a failed lookup makes, and the two after it move up into its place and the
+// second's. Each LED keeps its own band's colour (six LEDs, so the LED at position i shows band
+// i), on its own module, frame after frame; with Wine's 1 ms sleeps and with sleeps of whole
+// 16 ms ticks, as on Windows' default timer.
+TEST_F(DeviceFaults, ModulesThatMoveUpWhenOneGoesKeepTheirOwnColours) {
+  for (const char* timer : {"", "timer-tick 16\n"}) {
+    const std::string set =
+        std::string(timer) +
+        "descriptors places\nmodule QRN-A leds=2 disappear-after=1\n"
+        "module QRN-B leds=2\nmodule QRN-C leds=2 lookup-fails-once latency=20\n";
+    const std::string args = "--seconds 3 --signal sweep";
+    DeleteFileA(trace.c_str());
+    ASSERT_EQ(Run(set, args), 0) << timer << "\n" << output;
+    EXPECT_NE(output.find("status 0: \"6 ColorLeds found\""), std::string::npos) << output;
+    for (const char* callback : {"init", "render", "quit"})
+      EXPECT_LT(MaxMs(callback), kOneBudgetMs) << callback << "\n" << output;
+    // Band hues of six bands: 196, 154, 111, 69, 26, 240.
+    const std::map<std::string, std::string> hue = {{"QRN-B.colorLed1", "0x6F"},
+                                                    {"QRN-B.colorLed2", "0x45"},
+                                                    {"QRN-C.colorLed1", "0x1A"},
+                                                    {"QRN-C.colorLed2", "0xF0"}};
+    std::map<std::string, int> colours;
+    for (const std::string& l : ReadLines(trace)) {
+      std::map<std::string, std::string> f = TraceFields(l);
+      if (f["attribute"] != "hslColor") continue;
+      const std::string led = f["device"] + "." + f["function"];
+      ASSERT_EQ(hue.count(led), 1u) << l;
+      EXPECT_EQ(f["value"].substr(0, 4), hue.at(led)) << l;
+      ++colours[led];
+    }
+    ASSERT_EQ(colours.size(), 4u) << timer;
+    for (const auto& [led, n] : colours) EXPECT_GE(n, 20) << led;
+    EXPECT_TRUE(EarlyCloses().empty()) << timer;
   }
 }
 
