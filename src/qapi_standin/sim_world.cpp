@@ -44,6 +44,10 @@ bool ValidSerial(const std::string& s) {
 
 // A whole decimal number, every byte of the text included (a NUL is not a digit), within
 // [low, high]; the same on 32- and 64-bit long.
+// The entries of a device-set file, as its messages name them.
+constexpr char kEntries[] =
+    "module, hub, register-fails, clock-stops-after, timer-tick, descriptors or window";
+
 bool ToInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
   if (text.empty() || text.size() > 12) return false;
   size_t i = text[0] == '-' ? 1 : 0;
@@ -273,9 +277,7 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
     }
     if (kind != "module" && kind != "hub") {
       error = where;
-      error.append("unknown entry '").append(kind);
-      error.append(
-          "' (module, hub, register-fails, clock-stops-after, timer-tick, descriptors or window)");
+      error.append("unknown entry '").append(kind).append("' (").append(kEntries).append(")");
       return false;
     }
     SimDevice d;

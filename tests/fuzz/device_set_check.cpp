@@ -34,6 +34,8 @@ bool ValidSerial(const std::string& s) {
 }
 
 void CheckRules(const SimConfig& config) {
+  Require(config.timerTickMs >= 1 && config.timerTickMs <= 100,
+          "a timer tick of " + std::to_string(config.timerTickMs) + " ms accepted");
   std::set<std::string> serials, hubs;
   for (const SimDevice& d : config.devices) {
     Require(ValidSerial(d.serial), "serial '" + d.serial + "' accepted");

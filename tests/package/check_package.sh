@@ -78,7 +78,7 @@ settings=$(tr -d '\r' < "$(in_top stand-in/qapi-standin.txt)")
 if grep -q "README" <<<"$settings"; then fail "qapi-standin.txt sends its reader to a README"; fi
 # Every entry that the stand-in's error box names is described where its reader looks: in
 # README.txt and in the settings file, each on a line of its own.
-entries=$(sed -n "s/.*error.append(\"' (\(.*\))\");/\1/p" "$root/src/qapi_standin/sim_world.cpp" |
+entries=$(sed -n '/kEntries\[\] =/,/;/ s/^ *"\(.*\)";$/\1/p' "$root/src/qapi_standin/sim_world.cpp" |
   sed 's/,/ /g; s/ or / /')
 [ "$(wc -w <<<"$entries")" -ge 5 ] || fail "the stand-in's list of entries was not found in sim_world.cpp: '$entries'"
 for entry in $entries; do
