@@ -44,10 +44,6 @@ bool ValidSerial(const std::string& s) {
 
 // A whole decimal number, every byte of the text included (a NUL is not a digit), within
 // [low, high]; the same on 32- and 64-bit long.
-// The entries of a device-set file, as its messages name them.
-constexpr char kEntries[] =
-    "module, hub, register-fails, clock-stops-after, timer-tick, descriptors or window";
-
 bool ToInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
   if (text.empty() || text.size() > 12) return false;
   size_t i = text[0] == '-' ? 1 : 0;
@@ -64,6 +60,24 @@ bool ToInt(const std::string& text, int64_t low, int64_t high, int32_t& out) {
 }
 
 bool ToInt(const std::string& text, int32_t& out) { return ToInt(text, INT32_MIN, INT32_MAX, out); }
+
+// An entry's one value, a number from low to high.
+bool OneNumber(std::istringstream& words, int64_t low, int64_t high, int32_t& out) {
+  std::string value, extra;
+  return (words >> value) && ToInt(value, low, high, out) && !(words >> extra);
+}
+
+// An entry's one value, one word of two: `second` tells which.
+bool OneOfTwo(std::istringstream& words, const char* first, const char* second, bool& isSecond) {
+  std::string value, extra;
+  if (!(words >> value) || (value != first && value != second) || (words >> extra)) return false;
+  isSecond = value == second;
+  return true;
+}
+
+// The entries of a device-set file, as its messages name them.
+constexpr char kEntries[] =
+    "module, hub, register-fails, clock-stops-after, timer-tick, descriptors or window";
 
 // A colour value as the library writes it ("0x" and hex digits) or plain decimal.
 bool ParseColour(const std::string& v, uint32_t& out) {
@@ -241,35 +255,28 @@ bool ParseConfig(const std::string& text, SimConfig& config, std::string& error)
       continue;
     }
     if (kind == "window") {
-      std::string value, extra;
-      if (!(words >> value) || (value != "on" && value != "off") || (words >> extra)) {
+      if (!OneOfTwo(words, "off", "on", config.window)) {
         error = where + "window takes on or off";
         return false;
       }
-      config.window = value == "on";
       continue;
     }
     if (kind == "descriptors") {
-      std::string value, extra;
-      if (!(words >> value) || (value != "fixed" && value != "places") || (words >> extra)) {
+      if (!OneOfTwo(words, "fixed", "places", config.placeDescriptors)) {
         error = where + "descriptors takes fixed or places";
         return false;
       }
-      config.placeDescriptors = value == "places";
       continue;
     }
     if (kind == "timer-tick") {
-      std::string value, extra;
-      if (!(words >> value) || !ToInt(value, 1, 100, config.timerTickMs) || (words >> extra)) {
+      if (!OneNumber(words, 1, 100, config.timerTickMs)) {
         error = where + "timer-tick takes 1 to 100 (milliseconds)";
         return false;
       }
       continue;
     }
     if (kind == "clock-stops-after") {
-      std::string value, extra;
-      if (!(words >> value) || !ToInt(value, 0, 1000000000, config.clockStopsAfter) ||
-          (words >> extra)) {
+      if (!OneNumber(words, 0, 1000000000, config.clockStopsAfter)) {
         error = where + "clock-stops-after takes 0 to 1000000000 (readings of the clock)";
         return false;
       }

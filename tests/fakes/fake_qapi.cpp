@@ -137,7 +137,10 @@ int32_t QAPI_CALL GetFunction(const char* cls, const char* name, char* e) {
   Get().lastLookup.clear();
   if (Get().getFunction) return Get().getFunction(cls, name, e);
   for (const auto& [fd, f] : Get().functions) {
-    if (f.cls == cls && f.name == name) return Get().lastLookup = name, fd;
+    if (f.cls == cls && f.name == name) {
+      Get().lastLookup = name;
+      return fd;
+    }
   }
   Say(e, std::string("no function ") + name);
   return -4;
