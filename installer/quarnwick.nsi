@@ -68,6 +68,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 
 Var VisDir   ; where the plug-in goes
+Var MadeFolder  ; the visualization folder when this install made it, else empty
 Var IniFile  ; the player's winamp.ini
 Var Context  ; HKLM or HKCU: where this install's entry is (SHCTX)
 Var Entry    ; the key of this install's entry, below UNINST_ROOT
@@ -318,7 +319,19 @@ Function FindVisDir
       DetailPrint "Winamp's VisDir, $0, does not exist: the plug-in goes into $VisDir."
     ${EndIf}
   ${EndIf}
-  GetFullPathName $VisDir $VisDir
+  ${If} ${FileExists} "$VisDir\*.*"
+    GetFullPathName $VisDir $VisDir
+  ${Else}
+    ; Plugins, still to be made: GetFullPathName gives nothing for a folder that does not exist,
+    ; so the player's folder, which does, is made full.
+    GetFullPathName $VisDir $INSTDIR
+    ${Do}
+      StrCpy $0 $VisDir 1 -1
+      ${IfThen} $0 != "\" ${|} ${ExitDo} ${|}
+      StrCpy $VisDir $VisDir -1
+    ${Loop}
+    StrCpy $VisDir "$VisDir\Plugins"
+  ${EndIf}
   ${Do}
     StrCpy $0 $VisDir 1 -1
     ${IfThen} $0 != "\" ${|} ${ExitDo} ${|}
@@ -331,10 +344,15 @@ FunctionEnd
 Function EnsureWritable
   ; The installer's own check: not in the user's list of what it did.
   SetDetailsPrint none
+  StrCpy $MadeFolder ""
+  ${IfNot} ${FileExists} "$VisDir\*.*"
+    StrCpy $MadeFolder $VisDir
+  ${EndIf}
   CreateDirectory $VisDir
   ClearErrors
   FileOpen $0 "$VisDir\quarnwick-setup.tmp" w
   ${If} ${Errors}
+    ${IfThen} $MadeFolder != "" ${|} RMDir $MadeFolder ${|}
     ${If} ${Silent}
       SetErrorLevel ${EXIT_NOT_WRITABLE}
       Quit
@@ -377,7 +395,7 @@ FunctionEnd
 
 ; ---- This player's entry ------------------------------------------------------------------
 
-!define ENTRY_VALUES "InstallLocation PluginFile StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 IniFile WroteIni PreviousVisPlugin PreviousVisNum"
+!define ENTRY_VALUES "InstallLocation MadeFolder PluginFile StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 IniFile WroteIni PreviousVisPlugin PreviousVisNum"
 
 ; $Entry: this player's entry in the install's context. An earlier install of this player in
 ; the other context (for everyone, then for this user alone, or back) becomes this one: its
@@ -449,6 +467,12 @@ Function MoveEarlierInstall
   StrCpy $R1 "stand-in's settings file"
   Call RemoveIfOurs
   Delete "$5\${UNINSTALLER}"
+  ; A folder an earlier install made goes with it, when nothing else is in it.
+  ReadRegStr $6 SHCTX "${OWN_KEY}" "MadeFolder"
+  ${If} $6 == $5
+    RMDir $5
+    DeleteRegValue SHCTX "${OWN_KEY}" "MadeFolder"
+  ${EndIf}
 FunctionEnd
 
 ; Whether the file $R7 (a name in the visualization folder) may be put in place, to be noted in
@@ -501,6 +525,11 @@ Section "!Quarnwick plug-in" SecPlugin
   WriteRegStr SHCTX "${OWN_KEY}" "PlayerFolder" "$INSTDIR"
   WriteRegStr SHCTX "${OWN_KEY}" "PluginFile" "$VisDir\${PLUGIN_FILE}"
   WriteRegStr SHCTX "${OWN_KEY}" "IniFile" "$IniFile"
+  ; The folder the plug-in went to, when an install made it: the uninstall takes it back once
+  ; nothing else is in it. An earlier install's note of it stays.
+  ${If} $MadeFolder != ""
+    WriteRegStr SHCTX "${OWN_KEY}" "MadeFolder" "$MadeFolder"
+  ${EndIf}
 SectionEnd
 
 Section /o "Stand-in device library" SecStandIn
@@ -683,6 +712,15 @@ Section "Uninstall"
   ; Run in place (_?=), it cannot remove itself while it runs.
   ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
     DetailPrint "${UNINSTALLER} stays in $INSTDIR while it runs: delete it once it has ended."
+  ${EndIf}
+  ; The folder the install made, once nothing is left in it (RMDir removes no folder that holds
+  ; anything).
+  ReadRegStr $0 SHCTX "${OWN_KEY}" "MadeFolder"
+  ${If} $0 == $INSTDIR
+    RMDir $INSTDIR
+    ${IfNot} ${FileExists} "$INSTDIR\*.*"
+      DetailPrint "Removed the folder the install made: $INSTDIR"
+    ${EndIf}
   ${EndIf}
   DeleteRegKey SHCTX "${OWN_KEY}"
 SectionEnd

@@ -140,6 +140,9 @@ std::vector<Entry> EntriesOf(const std::string& visFolder) {
   }
   return found;
 }
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 // A value of the one entry there is; empty when there is none.
 std::string EntryValue(const char* name) {
   const std::vector<Entry> entries = Entries();
@@ -639,6 +642,33 @@ TEST_F(InstallerTest, AVisDirThatDoesNotExistLeavesThePlugInInPlugins) {
   EXPECT_EQ(EntryValue("InstallLocation"), player + "Plugins");
   ASSERT_TRUE(Uninstall());
   EXPECT_EQ(Snapshot(player), before);
+}
+
+// A player folder without Plugins (cleaned up, or a portable player): the install makes it and
+// puts everything there, its entry names it, and the uninstall takes the folder back with the
+// rest. Nothing lands at the root of the drive.
+TEST_F(InstallerTest, APlayerWithoutPluginsGetsTheFolderMadeAndTheUninstallTakesItBack) {
+  RemoveDirectoryA((player + "Plugins").c_str());
+  const auto before = Snapshot(player);
+  ASSERT_EQ(before.count("Plugins\\"), 0u);
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  const std::string vis = player + "Plugins\\";
+  EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
+  EXPECT_TRUE(FileExists(vis + "qapi.dll"));
+  EXPECT_TRUE(FileExists(vis + "uninstall-quarnwick-vis.exe"));
+  EXPECT_EQ(EntryValue("InstallLocation"), player + "Plugins");
+  EXPECT_EQ(EntryValue("QuietUninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\" /S");
+  for (const char* file : {"\\vis_quarnwick.dll", "\\qapi.dll", "\\qapi-standin.txt"})
+    EXPECT_FALSE(FileExists(file)) << file;
+  EXPECT_FALSE(FileExists(player + "uninstall-quarnwick-vis.exe"));
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(Snapshot(player), before);
+  // A Plugins folder that was there stays, even empty.
+  CreateDirectoryA((player + "Plugins").c_str(), nullptr);
+  const auto withPlugins = Snapshot(player);
+  ASSERT_EQ(Install(QUARN_VERSION, ""), 0);
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(Snapshot(player), withPlugins);
 }
 
 // Before any page, the installer asks for the player to be closed; Retry asks again while it
