@@ -604,8 +604,35 @@ FunctionEnd
   !insertmacro MUI_DESCRIPTION_TEXT ${SecDefault} "Makes Winamp start this visualization when visualization is started."
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
+; NSIS itself takes /D= only last and unquoted; "/D=C:\My Player", as PowerShell, Python and Wine
+; pass a folder with a blank, is taken here. A silent install whose /D= names no folder that
+; can be read from it ends with EXIT_NO_PLAYER: it never goes to a player found elsewhere.
+Function QuotedFolder
+  ${IfThen} $INSTDIR != "" ${|} Return ${|}
+  ${GetParameters} $R0
+  ClearErrors
+  ${WordFind} $R0 "/D=" "E+1}" $R1
+  ${IfThen} ${Errors} ${|} Return ${|}
+  StrCpy $R2 ""
+  ClearErrors
+  ${WordFind} $R0 '"/D=' "E+1}" $R1
+  ${IfNot} ${Errors}
+    ${WordFind} $R1 '"' "E+1{" $R1
+    ${IfNot} ${Errors}
+      StrCpy $R2 $R1
+    ${EndIf}
+  ${EndIf}
+  StrCpy $INSTDIR $R2
+  ${If} $INSTDIR == ""
+  ${AndIf} ${Silent}
+    SetErrorLevel ${EXIT_NO_PLAYER}
+    Quit
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   Call UseInstallContext
+  Call QuotedFolder
   ${If} $INSTDIR == ""
     Call FindPlayer
   ${EndIf}

@@ -671,6 +671,32 @@ TEST_F(InstallerTest, APlayerWithoutPluginsGetsTheFolderMadeAndTheUninstallTakes
   EXPECT_EQ(Snapshot(player), withPlugins);
 }
 
+// /D= in quotes, as PowerShell, Python and Wine pass a folder with a blank: the install goes
+// there, or, when that folder holds no player, nowhere (exit 2), never to the player that the
+// installer would find by itself.
+TEST_F(InstallerTest, AQuotedFolderIsTheOneInstalledIntoOrNone) {
+  const std::string spaced = TempPath("My Player\\");
+  RunWait("cmd /c rmdir /s /q \"" + spaced.substr(0, spaced.size() - 1) + "\"");
+  CreateDirectoryA(spaced.c_str(), nullptr);
+  CreateDirectoryA((spaced + "Plugins").c_str(), nullptr);
+  std::ofstream(spaced + "winamp.exe") << "a stub of a player in a folder with a blank";
+  const auto found = Snapshot(player);
+  const std::string setup = "\"" + Installer(QUARN_VERSION) + "\" /S ";
+  ASSERT_EQ(RunWait(setup + "\"/D=" + spaced.substr(0, spaced.size() - 1) + "\""), 0);
+  EXPECT_EQ(FileBytes(spaced + "Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
+  EXPECT_EQ(EntryValue("InstallLocation"), spaced + "Plugins");
+  EXPECT_TRUE(Snapshot(player) == found);
+  ASSERT_TRUE(Uninstall());
+  const std::string none = TempPath("No Player Here");
+  for (const std::string& args : {"\"/D=" + none + "\"", std::string("\"/D=\""), "\"/D=" + none,
+                                  "/STANDIN \"/D=" + none + "\" /DEFAULTVIS"}) {
+    EXPECT_EQ(RunWait(setup + args), 2) << args;
+    EXPECT_TRUE(Entries().empty()) << args;
+    EXPECT_TRUE(Snapshot(player) == found) << args;
+  }
+  RunWait("cmd /c rmdir /s /q \"" + spaced.substr(0, spaced.size() - 1) + "\"");
+}
+
 // Before any page, the installer asks for the player to be closed; Retry asks again while it
 // runs, Cancel ends the installer with nothing changed.
 TEST_F(InstallerTest, ThePlayerCheckComesBeforeAnyPage) {
