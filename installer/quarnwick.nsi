@@ -395,7 +395,7 @@ FunctionEnd
 
 ; ---- This player's entry ------------------------------------------------------------------
 
-!define ENTRY_VALUES "InstallLocation MadeFolder PluginFile StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 IniFile WroteIni PreviousVisPlugin PreviousVisNum"
+!define ENTRY_VALUES "InstallLocation MadeFolder PluginFile StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 IniFile MadeIni WroteIni PreviousVisPlugin PreviousVisNum"
 
 ; $Entry: this player's entry in the install's context. An earlier install of this player in
 ; the other context (for everyone, then for this user alone, or back) becomes this one: its
@@ -555,6 +555,10 @@ Section /o "Stand-in device library" SecStandIn
 SectionEnd
 
 Section /o "Default visualization" SecDefault
+  ; An ini this install makes is removed again by the uninstall once only its lines were in it.
+  ${IfNot} ${FileExists} $IniFile
+    WriteRegStr SHCTX "${OWN_KEY}" "MadeIni" "1"
+  ${EndIf}
   ReadINIStr $0 $IniFile "Winamp" "visplugin_name"
   ReadINIStr $1 $IniFile "Winamp" "visplugin_num"
   ${If} $0 != "${PLUGIN_FILE}"
@@ -726,12 +730,33 @@ Section "Uninstall"
       ReadRegStr $4 SHCTX "${OWN_KEY}" "PreviousVisNum"
       ${If} $3 != ""
         WriteINIStr $1 "Winamp" "visplugin_name" $3
-        WriteINIStr $1 "Winamp" "visplugin_num" $4
+        ; A number that was not there is not added.
+        ${If} $4 != ""
+          WriteINIStr $1 "Winamp" "visplugin_num" $4
+        ${Else}
+          DeleteINIStr $1 "Winamp" "visplugin_num"
+        ${EndIf}
         DetailPrint "Winamp's visualization is $3 again, as before the install ($1)."
       ${Else}
         DeleteINIStr $1 "Winamp" "visplugin_name"
         DeleteINIStr $1 "Winamp" "visplugin_num"
         DetailPrint "Winamp has no visualization chosen again, as before the install ($1)."
+      ${EndIf}
+    ${EndIf}
+    ; The ini the install made, once nothing but its emptied section is left in it.
+    ReadRegStr $2 SHCTX "${OWN_KEY}" "MadeIni"
+    ${If} $2 == "1"
+      ClearErrors
+      FileOpen $5 $1 r
+      ${IfNot} ${Errors}
+        FileRead $5 $6
+        FileRead $5 $7
+        FileClose $5
+        ${If} $6 == "[Winamp]$\r$\n"
+        ${AndIf} $7 == ""
+          Delete $1
+          DetailPrint "Removed $1, which the install made."
+        ${EndIf}
       ${EndIf}
     ${EndIf}
   ${EndIf}

@@ -906,10 +906,11 @@ TEST_F(InstallerTest, TheUninstallerRefusesWhileThePlayerRuns) {
 
 // What the player's ini named before the plug-in was made its visualization comes back at the
 // uninstall, after one install or two, and also when it named none.
+// The player's ini comes back byte for byte; one that the install made goes again.
 TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
   struct {
     const char* what;
-    const char* ini;
+    const char* ini;  // none: no winamp.ini
     int installs;
   } cases[] = {
       {"another visualization, one install",
@@ -917,19 +918,24 @@ TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
       {"another visualization, two installs",
        "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\n", 2},
       {"no visualization", "[Winamp]\r\nvolume=200\r\n", 1},
+      {"a visualization without its number", "[Winamp]\r\nvisplugin_name=vis_other.dll\r\n", 1},
+      {"no winamp.ini, one install", nullptr, 1},
+      {"no winamp.ini, two installs", nullptr, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TearDown();
     SetUp();
     const std::string ini = player + "winamp.ini";
-    std::ofstream(ini, std::ios::binary | std::ios::trunc) << c.ini;
-    const std::string name = IniValue(ini, "visplugin_name"), num = IniValue(ini, "visplugin_num");
+    DeleteFileA(ini.c_str());
+    if (c.ini) std::ofstream(ini, std::ios::binary) << c.ini;
+    const auto before = Snapshot(player);
     for (int i = 0; i < c.installs; ++i) ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
     EXPECT_EQ(IniValue(ini, "visplugin_name"), "vis_quarnwick.dll");
     ASSERT_TRUE(Uninstall());
-    EXPECT_EQ(IniValue(ini, "visplugin_name"), name);
-    EXPECT_EQ(IniValue(ini, "visplugin_num"), num);
+    EXPECT_EQ(FileExists(ini) ? FileBytes(ini) : std::string("(none)"),
+              c.ini ? std::string(c.ini) : std::string("(none)"));
+    EXPECT_TRUE(Snapshot(player) == before);
   }
 }
 
