@@ -512,7 +512,9 @@ Section "!Quarnwick plug-in" SecPlugin
   SetOutPath $VisDir
   File "/oname=${PLUGIN_FILE}" "${PLUGIN}"
   WriteUninstaller "$VisDir\${UNINSTALLER}"
-  WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in)"
+  ; Each player's install a line of its own in Add/Remove Programs, told apart by its folder.
+  WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in) for Winamp in $INSTDIR"
+  WriteRegStr SHCTX "${OWN_KEY}" "Comments" "The plug-in is in $VisDir, for the Winamp in $INSTDIR."
   WriteRegStr SHCTX "${OWN_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${OWN_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr SHCTX "${OWN_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}"'

@@ -508,7 +508,12 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     EXPECT_EQ(EntryIn(HKEY_CURRENT_USER), c.perUser);
     EXPECT_EQ(EntryIn(HKEY_LOCAL_MACHINE), !c.perUser);
     EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), plugin);
-    EXPECT_EQ(EntryValue("DisplayName"), "Quarnwick Spectrum Analyzer (visualization plug-in)");
+    EXPECT_EQ(EntryValue("DisplayName"),
+              "Quarnwick Spectrum Analyzer (visualization plug-in) for Winamp in " +
+                  player.substr(0, player.size() - 1));
+    EXPECT_EQ(EntryValue("Comments"), "The plug-in is in " + vis.substr(0, vis.size() - 1) +
+                                          ", for the Winamp in " +
+                                          player.substr(0, player.size() - 1) + ".");
     EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
     EXPECT_EQ(EntryValue("Publisher"), "Quarnwick");
     EXPECT_EQ(EntryValue("UninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\"");
