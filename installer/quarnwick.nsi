@@ -553,6 +553,8 @@ Section /o "Stand-in device library" SecStandIn
       Call NotePut
     ${EndIf}
     StrCpy $DeviceLibraryNote "The stand-in device library is there too: the plug-in shows simulated modules, and the stand-in shows them in a window of their own. When your Quarn-Color modules come, copy the maker's qapi.dll from their software into that folder, over the stand-in's."
+  ${Else}
+    StrCpy $DeviceLibraryNote "The stand-in device library was not put in place: that folder already holds a qapi.dll that is not the stand-in this installer put there, so it was kept, and the plug-in uses it. To try the stand-in, move that qapi.dll elsewhere and install again."
   ${EndIf}
 SectionEnd
 

@@ -10,8 +10,9 @@ constexpr const char* kCannotStart = "The Quarnwick plug-in cannot start: ";
 // Where a user without modules gets the stand-in, with either release.
 constexpr const char* kStandInHint =
     "To try the plug-in without modules, use the stand-in qapi.dll instead: the installer's "
-    "component \"Stand-in device library\" puts it in place, or copy it from the stand-in "
-    "folder of the plug-in's archive.";
+    "component \"Stand-in device library\" puts it in place, or copy qapi.dll and "
+    "qapi-standin.txt (its settings, which show the simulated modules in a window of their "
+    "own) from the stand-in folder of the plug-in's archive into the plug-in's folder.";
 
 template <typename F>
 bool Bind(HMODULE dll, const char* name, F& slot, std::string& missing) {

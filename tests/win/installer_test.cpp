@@ -870,25 +870,40 @@ TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
 }
 
 // With the stand-in put in place, the finish page says so, and what to do when the modules come.
+// The finish page says whether the stand-in was put in place, and when it was not, why, and
+// what to do to have it.
 TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
-  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN");
-  const HWND wizard = ToTheFolderPage(setup);
-  ASSERT_NE(wizard, nullptr);
-  InstallerWindows::Press(wizard, 1);  // Install
-  ASSERT_NE(setup.WaitFor("Completed"), nullptr);
-  InstallerWindows::Press(wizard, 1);  // Next
-  HWND finish = setup.WaitFor("The stand-in device library is there too");
-  ASSERT_NE(finish, nullptr);
-  const std::string text = InstallerWindows::Texts(finish);
-  EXPECT_NE(text.find("When your Quarn-Color modules come, copy the maker's qapi.dll from their "
-                      "software into that folder, over the stand-in's."),
-            std::string::npos)
-      << text;
-  EXPECT_EQ(text.find("If it says that qapi.dll was not found"), std::string::npos) << text;
-  InstallerWindows::Press(finish, 1);  // Finish
-  EXPECT_EQ(setup.Wait(), 0);
-  EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"), FileBytes(ShippedStandIn()));
-  ASSERT_TRUE(Uninstall());
+  const std::string makers = "the maker's own device library";
+  for (const bool makersThere : {false, true}) {
+    SCOPED_TRACE(makersThere ? "the maker's qapi.dll is there" : "no qapi.dll");
+    TearDown();
+    SetUp();
+    if (makersThere) std::ofstream(player + "Plugins\\qapi.dll", std::ios::binary) << makers;
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN");
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    InstallerWindows::Press(wizard, 1);  // Install
+    ASSERT_NE(setup.WaitFor("Completed"), nullptr);
+    InstallerWindows::Press(wizard, 1);  // Next
+    HWND finish = setup.WaitFor(makersThere ? "The stand-in device library was not put in place"
+                                            : "The stand-in device library is there too");
+    ASSERT_NE(finish, nullptr);
+    const std::string text = InstallerWindows::Texts(finish);
+    EXPECT_NE(text.find(makersThere
+                            ? "that folder already holds a qapi.dll that is not the stand-in this "
+                              "installer put there, so it was kept, and the plug-in uses it. To "
+                              "try the stand-in, move that qapi.dll elsewhere and install again."
+                            : "When your Quarn-Color modules come, copy the maker's qapi.dll from "
+                              "their software into that folder, over the stand-in's."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("If it says that qapi.dll was not found"), std::string::npos) << text;
+    InstallerWindows::Press(finish, 1);  // Finish
+    EXPECT_EQ(setup.Wait(), 0);
+    EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"),
+              makersThere ? makers : FileBytes(ShippedStandIn()));
+    ASSERT_TRUE(Uninstall());
+  }
 }
 
 // The uninstaller, too, changes nothing while the player runs: silently, it ends with its exit

@@ -58,8 +58,10 @@ TEST(StartFailure, WithoutQapiDllTheBoxSaysWhatIsMissingAndWhatToDo) {
                 "\n\nCopy qapi.dll from the modules' software into that folder, then start "
                 "the visualization again.\n\n"
                 "To try the plug-in without modules, use the stand-in qapi.dll instead: the "
-                "installer's component \"Stand-in device library\" puts it in place, or copy it "
-                "from the stand-in folder of the plug-in's archive.\n\n(Windows error 126)");
+                "installer's component \"Stand-in device library\" puts it in place, or copy "
+                "qapi.dll and qapi-standin.txt (its settings, which show the simulated modules "
+                "in a window of their own) from the stand-in folder of the plug-in's archive "
+                "into the plug-in's folder.\n\n(Windows error 126)");
   DeleteFileA((folder + "WinAmpQuarnPlugin.dll").c_str());
   DeleteFileA((folder + "quarnhost.exe").c_str());
   RemoveDirectoryA(folder.c_str());
