@@ -316,7 +316,10 @@ Function FindVisDir
     ${If} ${FileExists} "$0\*.*"
       StrCpy $VisDir $0
     ${Else}
-      DetailPrint "Winamp's VisDir, $0, does not exist: the plug-in goes into $VisDir."
+      ; Short lines, a folder alone on its own: the details list cuts what does not fit.
+      DetailPrint "Winamp's VisDir does not exist:"
+      DetailPrint "  $0"
+      DetailPrint "The plug-in goes into its Plugins folder instead."
     ${EndIf}
   ${EndIf}
   ${If} ${FileExists} "$VisDir\*.*"
@@ -455,7 +458,10 @@ Function MoveEarlierInstall
   ${OrIf} $5 == $VisDir
     Return
   ${EndIf}
-  DetailPrint "Winamp's visualization folder is now $VisDir: the plug-in's earlier copy in $5 is removed."
+  DetailPrint "Winamp's visualization folder is now:"
+  DetailPrint "  $VisDir"
+  DetailPrint "The plug-in's earlier copy is removed from:"
+  DetailPrint "  $5"
   ReadRegStr $6 SHCTX "${OWN_KEY}" "PluginFile"
   ${If} $6 != ""
     Delete $6
@@ -575,7 +581,9 @@ Section /o "Default visualization" SecDefault
   ${If} $0 == ""
     StrCpy $0 "none"
   ${EndIf}
-  DetailPrint "Winamp's visualization is now this plug-in: $IniFile says visplugin_name=${PLUGIN_FILE} and visplugin_num=0 (before: $0)."
+  DetailPrint "Winamp's visualization is now this plug-in (before: $0)."
+  DetailPrint "Its ini says visplugin_name=${PLUGIN_FILE}, visplugin_num=0:"
+  DetailPrint "  $IniFile"
   StrCpy $StartNote "Winamp now starts it whenever you start visualization: it is Winamp's visualization. To choose another, open Preferences, Plug-ins, Visualization."
 SectionEnd
 
@@ -740,11 +748,13 @@ Section "Uninstall"
         ${Else}
           DeleteINIStr $1 "Winamp" "visplugin_num"
         ${EndIf}
-        DetailPrint "Winamp's visualization is $3 again, as before the install ($1)."
+        DetailPrint "Winamp's visualization is $3 again, as before the install:"
+        DetailPrint "  $1"
       ${Else}
         DeleteINIStr $1 "Winamp" "visplugin_name"
         DeleteINIStr $1 "Winamp" "visplugin_num"
-        DetailPrint "Winamp has no visualization chosen again, as before the install ($1)."
+        DetailPrint "Winamp has no visualization chosen again, as before the install:"
+        DetailPrint "  $1"
       ${EndIf}
     ${EndIf}
     ; The ini the install made, once nothing but its emptied section is left in it.
@@ -759,7 +769,8 @@ Section "Uninstall"
         ${If} $6 == "[Winamp]$\r$\n"
         ${AndIf} $7 == ""
           Delete $1
-          DetailPrint "Removed $1, which the install made."
+          DetailPrint "Removed the ini that the install made:"
+          DetailPrint "  $1"
         ${EndIf}
       ${EndIf}
     ${EndIf}
@@ -767,7 +778,9 @@ Section "Uninstall"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Run in place (_?=), it cannot remove itself while it runs.
   ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    DetailPrint "${UNINSTALLER} stays in $INSTDIR while it runs: delete it once it has ended."
+    DetailPrint "${UNINSTALLER} stays while it runs, in:"
+    DetailPrint "  $INSTDIR"
+    DetailPrint "Delete it there once it has ended."
   ${EndIf}
   ; The folder the install made, once nothing is left in it (RMDir removes no folder that holds
   ; anything).
@@ -775,7 +788,8 @@ Section "Uninstall"
   ${If} $0 == $INSTDIR
     RMDir $INSTDIR
     ${IfNot} ${FileExists} "$INSTDIR\*.*"
-      DetailPrint "Removed the folder the install made: $INSTDIR"
+      DetailPrint "Removed the folder that the install made:"
+      DetailPrint "  $INSTDIR"
     ${EndIf}
   ${EndIf}
   DeleteRegKey SHCTX "${OWN_KEY}"

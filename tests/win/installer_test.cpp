@@ -346,10 +346,13 @@ std::vector<ShownItem> TreeItems(HWND tree) {
   return items;
 }
 
-// The lines of another process's list view (the progress page's details).
-std::vector<std::string> ListLines(HWND list) {
+// What another process's list view (the progress page's details) shows of each line: its
+// text, and whether it fits the column, the few pixels the view keeps at the sides left over,
+// or is cut with "...".
+std::vector<ShownItem> ListItems(HWND list) {
   ForeignMemory memory(list);
-  std::vector<std::string> lines;
+  std::vector<ShownItem> items;
+  const int column = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
   for (int i = 0; memory.Ready() && i < count; ++i) {
     LVITEMW item = {};
@@ -358,8 +361,15 @@ std::vector<std::string> ListLines(HWND list) {
     item.cchTextMax = 1024;
     memory.Put(item);
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), memory.Start());
-    lines.push_back(memory.Text(1024));
+    const int width = static_cast<int>(
+        SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(memory.TextArea())));
+    items.push_back({memory.Text(1024), width + 12 <= column});
   }
+  return items;
+}
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  for (const ShownItem& item : ListItems(list)) lines.push_back(item.text);
   return lines;
 }
 
@@ -438,27 +448,38 @@ class InstallerTest : public testing::Test {
     }
     return wizard;
   }
-  // The progress page's details, once it says "Completed"; empty when it does not come.
-  static std::string DetailsWhenCompleted(InstallerWindows& run, HWND wizard) {
+  // The progress page's details, once it says "Completed"; empty when it does not come. `cut`,
+  // if given, gets the lines of ours (not NSIS's own, which name a file) that the list cuts.
+  static std::string DetailsWhenCompleted(InstallerWindows& run, HWND wizard,
+                                          std::vector<std::string>* cut = nullptr) {
     if (!run.WaitFor("Completed")) return "";
     HWND details = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
                                  "SysListView32", nullptr);
     std::string all;
     if (details) {
-      for (const std::string& line : ListLines(details)) all += line + "\n";
+      for (const ShownItem& line : ListItems(details)) {
+        all += line.text + "\n";
+        const bool nsis = line.text.rfind("Delete file: ", 0) == 0 ||
+                          line.text.rfind("Extract: ", 0) == 0 ||
+                          line.text.rfind("Output folder: ", 0) == 0 ||
+                          line.text.rfind("Created uninstaller: ", 0) == 0 ||
+                          line.text.rfind("Remove folder: ", 0) == 0;
+        if (cut && !nsis && !line.fits) cut->push_back(line.text);
+      }
     }
     return all;
   }
   // The uninstaller in `visFolder` run in place with its pages, as a user answers them: its
   // details as they stay after the work, then its finish page closed. Empty if a page did not
   // come or it did not end with 0.
-  static std::string UninstallWithPages(const std::string& visFolder) {
+  static std::string UninstallWithPages(const std::string& visFolder,
+                                        std::vector<std::string>* cut = nullptr) {
     InstallerWindows remove("\"" + visFolder + "\\uninstall-quarnwick-vis.exe\" _?=" + visFolder);
     HWND confirm = remove.WaitFor("This removes the Quarnwick plug-in from " + visFolder +
                                   " and what its installer put beside it.");
     if (!confirm) return "";
     InstallerWindows::Press(confirm, 1);  // Uninstall
-    const std::string details = DetailsWhenCompleted(remove, confirm);
+    const std::string details = DetailsWhenCompleted(remove, confirm, cut);
     // The details stay until the user goes on.
     Sleep(300);
     if (details.empty() || !remove.WaitFor("Completed")) return "";
@@ -843,7 +864,9 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
 
   // In place (_?=), so its pages belong to this process.
   const std::string vis = player + "Plugins";
-  const std::string removed = UninstallWithPages(vis);
+  std::vector<std::string> cut;
+  const std::string removed = UninstallWithPages(vis, &cut);
+  EXPECT_EQ(cut, std::vector<std::string>{}) << removed;
   EXPECT_NE(removed.find("Delete file: " + vis + "\\vis_quarnwick.dll"), std::string::npos)
       << removed;
   EXPECT_FALSE(EntryExists());
@@ -1228,11 +1251,14 @@ TEST_F(InstallerTest, TheDetailsSayWhatWasDoneAndWhatWasKept) {
     const HWND wizard = ToTheFolderPage(setup);
     ASSERT_NE(wizard, nullptr);
     InstallerWindows::Press(wizard, 1);  // Install
-    const std::string details = DetailsWhenCompleted(setup, wizard);
+    std::vector<std::string> cut;
+    const std::string details = DetailsWhenCompleted(setup, wizard, &cut);
+    EXPECT_EQ(cut, std::vector<std::string>{}) << details;
     EXPECT_NE(details.find("\n" + kept + "\n"), std::string::npos) << details;
-    EXPECT_NE(details.find("Winamp's visualization is now this plug-in: " + player +
-                           "winamp.ini says visplugin_name=vis_quarnwick.dll and "
-                           "visplugin_num=0 (before: vis_other.dll).\n"),
+    EXPECT_NE(details.find("Winamp's visualization is now this plug-in (before: vis_other.dll).\n"
+                           "Its ini says visplugin_name=vis_quarnwick.dll, visplugin_num=0:\n"
+                           "  " +
+                           player + "winamp.ini\n"),
               std::string::npos)
         << details;
     InstallerWindows::Press(wizard, 1);  // Next
@@ -1249,8 +1275,8 @@ TEST_F(InstallerTest, TheDetailsSayWhatWasDoneAndWhatWasKept) {
   for (const std::string& line :
        {"Delete file: " + vis + "\\vis_quarnwick.dll", "Delete file: " + vis + "\\qapi-standin.txt",
         kept,
-        "Winamp's visualization is vis_other.dll again, as before the install (" + player +
-            "winamp.ini)."}) {
+        "Winamp's visualization is vis_other.dll again, as before the install:\n  " + player +
+            "winamp.ini"}) {
     EXPECT_NE(removed.find(line + "\n"), std::string::npos) << line << "\n" << removed;
   }
   EXPECT_EQ(FileBytes(vis + "\\qapi.dll"), makers);
