@@ -12,14 +12,15 @@ constexpr int kMinPanelHeight = 90;
 int DiscRows(size_t leds) { return static_cast<int>((leds + kDiscsPerRow - 1) / kDiscsPerRow); }
 }  // namespace
 
-ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth) {
+namespace {
+ModulesLayout LayOut(const std::vector<size_t>& ledsPerModule, int minWidth, size_t perRow) {
   ModulesLayout layout;
   const size_t modules = ledsPerModule.size();
-  const int columns = static_cast<int>(std::clamp<size_t>(modules, 1, kPanelsPerRow));
+  const int columns = static_cast<int>(std::clamp<size_t>(modules, 1, perRow));
   layout.width = std::max(kGap + columns * (kPanelWidth + kGap), minWidth);
   int top = kGap;
-  for (size_t first = 0; first < modules; first += kPanelsPerRow) {
-    const size_t last = std::min(modules, first + kPanelsPerRow);
+  for (size_t first = 0; first < modules; first += perRow) {
+    const size_t last = std::min(modules, first + perRow);
     int rows = 1;
     for (size_t i = first; i < last; ++i) rows = std::max(rows, DiscRows(ledsPerModule[i]));
     const int height = std::max(kMinPanelHeight, kDiscsTop + rows * kDiscStep + kGap);
@@ -38,6 +39,34 @@ ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWid
   }
   layout.height = std::max(top, kGap + kMinPanelHeight + kGap);
   return layout;
+}
+}  // namespace
+
+ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth, int maxWidth,
+                            int maxHeight) {
+  ModulesLayout layout = LayOut(ledsPerModule, minWidth, kPanelsPerRow);
+  for (size_t perRow = kPanelsPerRow + 1;
+       layout.height > maxHeight && perRow <= ledsPerModule.size(); ++perRow) {
+    ModulesLayout wider = LayOut(ledsPerModule, minWidth, perRow);
+    if (wider.width > maxWidth) break;
+    layout = std::move(wider);
+  }
+  return layout;
+}
+
+std::string CutToFit(const std::string& text, int width,
+                     const std::function<int(const std::string&)>& measure) {
+  if (measure(text) <= width) return text;
+  // The end first (up to six characters, where serials tell themselves apart), then as much of
+  // the head as fits before it.
+  for (size_t tail = std::min<size_t>(6, text.size()); tail > 0; --tail) {
+    const std::string end = "..." + text.substr(text.size() - tail);
+    if (measure(end) > width) continue;
+    size_t head = 0;
+    while (head + tail < text.size() && measure(text.substr(0, head + 1) + end) <= width) ++head;
+    return text.substr(0, head) + end;
+  }
+  return "...";
 }
 
 }  // namespace quarn::standin

@@ -1,8 +1,12 @@
 // Where the stand-in's window puts each simulated module's panel and each LED's disc: panels
-// four to a row, discs six to a row inside their panel, every row of panels as tall as its
-// module with the most LEDs needs, and the whole at least as wide as the window's caption.
+// four to a row (more when four would make the window taller than the screen has room for),
+// discs six to a row inside their panel, every row of panels as tall as its module with the
+// most LEDs needs, and the whole at least as wide as the window's caption.
 #pragma once
+#include <climits>
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace quarn::standin {
@@ -22,7 +26,15 @@ inline constexpr int kPanelsPerRow = 4, kDiscsPerRow = 6;
 inline constexpr int kTextLeft = 6, kSerialTop = 4, kDetailTop = 20;
 
 // ledsPerModule: each module's number of LEDs, in the order shown. minWidth: the narrowest client
-// area that shows the whole caption.
-ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth);
+// area that shows the whole caption. maxWidth and maxHeight: the client area the screen has room
+// for; rows take more than four panels while four would be taller than maxHeight and the row
+// still fits maxWidth.
+ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth,
+                            int maxWidth = INT_MAX, int maxHeight = INT_MAX);
+
+// The text as it fits `width` by `measure`: whole, or its head and its end around "...", so that
+// serials that differ only at their end stay told apart.
+std::string CutToFit(const std::string& text, int width,
+                     const std::function<int(const std::string&)>& measure);
 
 }  // namespace quarn::standin

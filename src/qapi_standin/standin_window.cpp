@@ -62,6 +62,28 @@ SIZE WindowSize(const ModulesLayout& layout) {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+RECT WorkArea() {
+  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+// The modules laid out for the room the screen's work area has for the window's client area.
+ModulesLayout LayOutOnScreen(const std::vector<size_t>& leds, int captionWidth) {
+  const RECT work = WorkArea();
+  const SIZE frame = WindowSize(ModulesLayout{});
+  return LayOutModules(leds, captionWidth, work.right - work.left - frame.cx,
+                       work.bottom - work.top - frame.cy);
+}
+
+// Where a window of this size goes from `at`: moved up and left as far as it must to stay on
+// the work area.
+POINT OnScreen(POINT at, SIZE size) {
+  const RECT work = WorkArea();
+  return {std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - size.cx)),
+          std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - size.cy))};
+}
+
 class StandInWindow final : public StandInView {
  public:
   // Made where the hub is registered, with the stand-in's lock held: the layout is taken here,
@@ -69,7 +91,7 @@ class StandInWindow final : public StandInView {
   explicit StandInWindow(ViewSnapshot snapshot)
       : snapshot_(std::move(snapshot)),
         captionWidth_(CaptionWidth()),
-        layout_(LayOutModules(LedCounts(snapshot_()), captionWidth_)),
+        layout_(LayOutOnScreen(LedCounts(snapshot_()), captionWidth_)),
         ready_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
     thread_ = CreateThread(nullptr, 0, Main, this, 0, &threadId_);
     if (thread_) WaitForSingleObject(ready_, INFINITE);
@@ -104,7 +126,8 @@ class StandInWindow final : public StandInView {
     wc.lpszClassName = kClass;
     RegisterClassA(&wc);
     const SIZE size = WindowSize(layout_);
-    window_ = CreateWindowExA(0, kClass, kCaption, kStyle, kLeft, kTop, size.cx, size.cy, nullptr,
+    const POINT at = OnScreen({kLeft, kTop}, size);
+    window_ = CreateWindowExA(0, kClass, kCaption, kStyle, at.x, at.y, size.cx, size.cy, nullptr,
                               nullptr, g_module, this);
     // Shown by the time the registration returns. Painting takes the stand-in's lock, which
     // the registration holds until then; WM_PAINT comes only from the loop below, after it.
@@ -150,7 +173,10 @@ class StandInWindow final : public StandInView {
     if (layout.width == layout_.width && layout.height == layout_.height) return;
     layout_ = layout;
     const SIZE size = WindowSize(layout_);
-    SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT now = {};
+    GetWindowRect(hwnd, &now);
+    const POINT at = OnScreen({now.left, now.top}, size);
+    SetWindowPos(hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
   // Painted into a bitmap first, then shown at once, so it never flickers. Returns the layout
@@ -165,7 +191,7 @@ class StandInWindow final : public StandInView {
     HGDIOBJ oldFont = SelectObject(memory, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(memory, TRANSPARENT);
     const std::vector<ViewModule> modules = snapshot_();
-    ModulesLayout layout = LayOutModules(LedCounts(modules), captionWidth_);
+    ModulesLayout layout = LayOutOnScreen(LedCounts(modules), captionWidth_);
     for (size_t i = 0; i < modules.size(); ++i) {
       const ViewModule& m = modules[i];
       const Box& box = layout.panels[i];
@@ -175,8 +201,15 @@ class StandInWindow final : public StandInView {
       SetTextColor(memory, GetSysColor(COLOR_WINDOWTEXT));
       // The texts are cut at the panel's edge, as its discs are kept inside it.
       RECT textArea = {box.left + kTextLeft, box.top + kSerialTop, box.right - 2, box.bottom - 2};
-      DrawTextA(memory, m.serial.c_str(), static_cast<int>(m.serial.size()), &textArea,
-                DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      const auto measure = [memory](const std::string& text) {
+        SIZE size = {};
+        GetTextExtentPoint32A(memory, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+      };
+      const std::string serial =
+          CutToFit(m.serial, static_cast<int>(textArea.right - textArea.left), measure);
+      DrawTextA(memory, serial.c_str(), static_cast<int>(serial.size()), &textArea,
+                DT_SINGLELINE | DT_NOPREFIX);
       const std::string detail =
           "luminosity " + std::to_string(m.luminosity) + (m.hub.empty() ? "" : ", via " + m.hub);
       textArea.top = box.top + kDetailTop;

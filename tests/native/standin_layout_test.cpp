@@ -83,5 +83,53 @@ TEST(StandInLayout, AsWideAsTheCaptionNeedsAndNoNarrowerThanItsPanels) {
   EXPECT_EQ(LayOutModules({}, 0).height, one.height);  // no module: one empty row
 }
 
+// Nine modules of 64 LEDs in four to a row are taller than a 1024 x 768 screen has room for:
+// the rows take more panels, as many as it takes, while the row still fits the width.
+TEST(StandInLayout, RowsTakeMorePanelsWhenFourWouldBeTallerThanTheScreen) {
+  const std::vector<size_t> nine(9, 64);
+  const ModulesLayout four = LayOutModules(nine, 0);
+  const struct {
+    int maxWidth, maxHeight;
+    int perRow;  // panels in the first row
+  } cases[] = {
+      {INT_MAX, INT_MAX, 4},            // room enough: four, as always
+      {1018, four.height, 4},           // exactly tall enough for four
+      {1018, four.height - 1, 5},       // a pixel less: five, two rows
+      {1018, 700, 5},                   // a 1024 x 768 screen, less the frame and the task bar
+      {1018, 300, 6},                   // one row needs more than fits the width: as wide as fits
+      {four.width, four.height - 1, 4}  // no wider row fits the width: four
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maxWidth) + " x " + std::to_string(c.maxHeight));
+    const ModulesLayout layout = LayOutModules(nine, 0, c.maxWidth, c.maxHeight);
+    int perRow = 1;
+    while (perRow < 9 && layout.panels[perRow].top == layout.panels[0].top) ++perRow;
+    EXPECT_EQ(perRow, c.perRow);
+    if (c.perRow > 4) {
+      EXPECT_LE(layout.width, c.maxWidth);
+    }
+  }
+  EXPECT_LE(LayOutModules(nine, 0, 1018, 700).height, 700);
+}
+
+// Cut in the middle, the end kept: serials that differ only at their end stay told apart.
+TEST(StandInLayout, TextsAreCutInTheMiddleKeepingTheirEnd) {
+  const auto chars = [](const std::string& text) { return static_cast<int>(text.size()); };
+  const struct {
+    std::string text;
+    int width;
+    std::string shown;
+  } cases[] = {
+      {"QRN-A", 5, "QRN-A"},                           // fits: whole
+      {"WWWWWWWWWWWWWWWWWW01", 14, "WWWWW...WWWW01"},  // the end's six, the head's five
+      {"WWWWWWWWWWWWWWWWWW09", 14, "WWWWW...WWWW09"},  // told apart from 01
+      {"WWWWWWWWWWWWWWWWWW01", 9, "...WWWW01"},        // the end alone
+      {"WWWWWWWWWWWWWWWWWW01", 5, "...01"},            // less of the end
+      {"WWWWWWWWWWWWWWWWWW01", 2, "..."},              // nothing fits
+      {"ABCDEFGHIJ", 9, "...EFGHIJ"},                  // the end before the head
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutToFit(c.text, c.width, chars), c.shown) << c.text;
+}
+
 }  // namespace
 }  // namespace quarn::standin

@@ -254,6 +254,26 @@ TEST(StandInWindow, EveryModulesDiscsStayInsideItsOwnPanelAndTheCaptionIsWhole) 
   one.FreeAPI();
 }
 
+// Nine modules of 64 LEDs: the window stays on the screen's work area, its last module's last
+// LED shown.
+TEST(StandInWindow, ManyModulesOfManyLedsFitTheScreen) {
+  std::string set = "window on\n";
+  for (int i = 1; i <= 9; ++i) set += "module QRN-BIG-" + std::to_string(i) + " leds=64\n";
+  const QApiTable t = LoadCopy("window-many", set.c_str());
+  HWND window = RegisteredWindow(t);
+  ASSERT_NE(window, nullptr);
+  Write(t, "QRN-BIG-9", "GET /api/colorLed64/rgbColor?rgbColor=0x3B8E21 HTTP/1.1\r\n\r\n");
+  ASSERT_TRUE(ShowsColour(window, 0x3B8E21));
+  RECT work = {}, outer = {};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  GetWindowRect(window, &outer);
+  EXPECT_GE(outer.left, work.left);
+  EXPECT_GE(outer.top, work.top);
+  EXPECT_LE(outer.right, work.right);
+  EXPECT_LE(outer.bottom, work.bottom);
+  t.FreeAPI();
+}
+
 // A module that appears after the window opened gets its place: the window grows to take it.
 TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
   const QApiTable t = LoadCopy("window-grows",
