@@ -46,6 +46,7 @@ Unicode true
 !define EXIT_NO_PLAYER 2
 !define EXIT_PLAYER_RUNNING 3
 !define EXIT_NOT_WRITABLE 4
+!define EXIT_EVERYONES_INSTALL 5
 !define EXIT_NOT_INSTALLED 2
 
 Name "${PRODUCT} ${VERSION}"
@@ -368,6 +369,33 @@ Function EnsureWritable
   SetDetailsPrint both
 FunctionEnd
 
+; Out: $R9, the account's type ("Admin", "User", ...). The tests, which run as an administrator,
+; may ask for another through QUARN_INSTALLER_ACCOUNT_TYPE: it can only take rights away.
+Function AccountType
+  UserInfo::GetAccountType
+  Pop $R9
+  ReadEnvStr $R8 QUARN_INSTALLER_ACCOUNT_TYPE
+  ${IfThen} $R8 != "" ${|} StrCpy $R9 $R8 ${|}
+FunctionEnd
+
+; An install of this player for everyone is the administrators' to change: an account that may
+; not install for everyone (and so cannot remove that entry) changes nothing and says so.
+Function RefuseEveryonesInstall
+  ${IfThen} $Context != "HKCU" ${|} Return ${|}
+  Call AccountType
+  ${IfThen} $R9 == "Admin" ${|} Return ${|}
+  StrCpy $R0 "HKLM"
+  StrCpy $R1 "PlayerFolder"
+  StrCpy $R2 $INSTDIR
+  Call FindEntryIn
+  ${IfThen} $R3 == "" ${|} Return ${|}
+  SetErrorLevel ${EXIT_EVERYONES_INSTALL}
+  ${IfNot} ${Silent}
+    MessageBox MB_ICONSTOP|MB_OK "The Quarnwick plug-in of the Winamp in $INSTDIR is installed for everyone, and only an administrator can change that install. Nothing was changed.$\n$\nRun the installer again as an administrator."
+  ${EndIf}
+  Quit
+FunctionEnd
+
 Function UseInstallContext
   ; /CURRENTUSER: for this user only, as without the right to install for everyone.
   ${GetParameters} $R9
@@ -378,8 +406,7 @@ Function UseInstallContext
     StrCpy $Context "HKCU"
     Return
   ${EndIf}
-  UserInfo::GetAccountType
-  Pop $R9
+  Call AccountType
   ${If} $R9 == "Admin"
     SetShellVarContext all
     StrCpy $Context "HKLM"
@@ -511,6 +538,7 @@ Section "!Quarnwick plug-in" SecPlugin
   StrCpy $StartNote "To use it, start Winamp, open Preferences, Plug-ins, Visualization, choose $\"Quarnwick WinAMP Plugin for Quarn-Color devices$\" and start it."
   StrCpy $DeviceLibraryNote "If it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
   Call WaitForPlayerClosed
+  Call RefuseEveryonesInstall
   Call FindVisDir
   Call EnsureWritable
   Call FindOwnEntry

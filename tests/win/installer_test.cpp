@@ -723,6 +723,37 @@ TEST_F(InstallerTest, AQuotedFolderIsTheOneInstalledIntoOrNone) {
   RunWait("cmd /c rmdir /s /q \"" + spaced.substr(0, spaced.size() - 1) + "\"");
 }
 
+// An account that may not install for everyone, after an install for everyone: it cannot take
+// that entry over (it may not remove it), so it changes nothing and ends with exit code 5. The
+// tests run as an administrator; the installer's test hook makes the account a user's.
+TEST_F(InstallerTest, AnInstallForEveryoneIsLeftToTheAdministrators) {
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  ASSERT_TRUE(EntryIn(HKEY_LOCAL_MACHINE));
+  const auto installed = Snapshot(player);
+  const std::vector<Entry> entries = Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string location = entries.front().Value("InstallLocation");
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
+  const int code = Install(QUARN_VERSION, "/DEFAULTVIS");
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", nullptr);
+  EXPECT_EQ(code, 5);
+  EXPECT_FALSE(EntryIn(HKEY_CURRENT_USER));
+  ASSERT_EQ(Entries().size(), 1u);
+  EXPECT_EQ(Entries().front().Value("InstallLocation"), location);
+  EXPECT_TRUE(Snapshot(player) == installed);
+  // Of another player, the same account installs for itself alone.
+  const std::string second = TempPath("user-player\\");
+  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+  CreateDirectoryA(second.c_str(), nullptr);
+  std::ofstream(second + "winamp.exe") << "a stub of a player of the user's";
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
+  EXPECT_EQ(InstallInto(second, QUARN_VERSION, ""), 0);
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", nullptr);
+  EXPECT_TRUE(EntryIn(HKEY_CURRENT_USER));
+  for (const Entry& e : Entries()) EXPECT_TRUE(Uninstall(e)) << e.key;
+  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+}
+
 // Before any page, the installer asks for the player to be closed; Retry asks again while it
 // runs, Cancel ends the installer with nothing changed.
 TEST_F(InstallerTest, ThePlayerCheckComesBeforeAnyPage) {
