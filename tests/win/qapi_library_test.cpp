@@ -51,8 +51,9 @@ TEST(QapiLoader, NamesWhatIsMissing) {
   // What to try without modules ends both texts, as the user reads them in the box.
   const std::string standIn =
       "\n\nTo try the plug-in without modules, use the stand-in qapi.dll instead: the installer's "
-      "component \"Stand-in device library\" puts it in place, or copy it from the stand-in "
-      "folder of the plug-in's archive.";
+      "component \"Stand-in device library\" puts it in place, or copy qapi.dll and "
+      "qapi-standin.txt (its settings, which show the simulated modules in a window of their "
+      "own) from the stand-in folder of the plug-in's archive into the plug-in's folder.";
   EXPECT_FALSE(LoadNativeLibrary(BinDir(), "qapi_partial.dll", table, error));
   EXPECT_EQ(error,
             "The Quarnwick plug-in cannot start: this qapi_partial.dll has no function qapiSleep, "
