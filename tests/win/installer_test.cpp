@@ -1015,6 +1015,35 @@ TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
 
 // On the folder page, a folder without the player is refused with a box that says so, and the
 // page stays; cancelling then changes nothing.
+// Without the player's uninstall entry, the folder page proposes Winamp in the Program Files of
+// 32-bit programs: on 64-bit Windows (a WoW64 prefix), "Program Files (x86)".
+TEST_F(InstallerTest, WithoutThePlayersEntryTheProposalIsThe32BitProgramFiles) {
+  RegDeleteKeyA(HKEY_CURRENT_USER, kPlayerKey);
+  char programFiles[MAX_PATH] = "";
+  ASSERT_GT(GetEnvironmentVariableA("ProgramFiles", programFiles, MAX_PATH), 0u);
+  BOOL wow64 = FALSE;
+  IsWow64Process(GetCurrentProcess(), &wow64);
+  // scripts/with-wine says which prefix this is: the test knows which it should see.
+  char arch[16] = "";
+  if (GetEnvironmentVariableA("WINEARCH", arch, sizeof arch) > 0) {
+    EXPECT_EQ(wow64 != FALSE, std::string(arch) == "win64") << arch;
+  }
+  if (wow64) {
+    EXPECT_NE(std::string(programFiles).find("(x86)"), std::string::npos) << programFiles;
+  }
+  InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
+  const HWND wizard = ToTheFolderPage(setup);
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_NE(InstallerWindows::Texts(wizard).find(std::string(programFiles) + "\\Winamp\n"),
+            std::string::npos)
+      << InstallerWindows::Texts(wizard);
+  InstallerWindows::Press(wizard, IDCANCEL);
+  HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+  ASSERT_NE(ask, nullptr);
+  InstallerWindows::Press(ask, IDYES);
+  EXPECT_EQ(setup.Wait(), 1);
+}
+
 TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
   const std::string elsewhere = TempPath("not-the-player");
   CreateDirectoryA(elsewhere.c_str(), nullptr);
