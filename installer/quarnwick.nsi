@@ -70,6 +70,7 @@ VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
 
 Var VisDir   ; where the plug-in goes
 Var MadeFolder  ; the visualization folder when this install made it, else empty
+Var SharedWith  ; the uninstaller's: another entry of its folder, whose player still uses it
 Var IniFile  ; the player's winamp.ini
 Var Context  ; HKLM or HKCU: where this install's entry is (SHCTX)
 Var Entry    ; the key of this install's entry, below UNINST_ROOT
@@ -551,9 +552,10 @@ Section "!Quarnwick plug-in" SecPlugin
   WriteRegStr SHCTX "${OWN_KEY}" "Comments" "The plug-in is in $VisDir, for the Winamp in $INSTDIR."
   WriteRegStr SHCTX "${OWN_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${OWN_KEY}" "Publisher" "${PUBLISHER}"
-  WriteRegStr SHCTX "${OWN_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}"'
+  ; The command names its entry: players whose VisDir is one folder share one uninstaller.
+  WriteRegStr SHCTX "${OWN_KEY}" "UninstallString" '"$VisDir\${UNINSTALLER}" /ENTRY=$Entry'
   WriteRegStr SHCTX "${OWN_KEY}" "DisplayIcon" '"$VisDir\${UNINSTALLER}",0'
-  WriteRegStr SHCTX "${OWN_KEY}" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /S'
+  WriteRegStr SHCTX "${OWN_KEY}" "QuietUninstallString" '"$VisDir\${UNINSTALLER}" /ENTRY=$Entry /S'
   WriteRegStr SHCTX "${OWN_KEY}" "InstallLocation" "$VisDir"
   WriteRegDWORD SHCTX "${OWN_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${OWN_KEY}" "NoRepair" 1
@@ -711,7 +713,23 @@ Function un.onInit
     StrCpy $INSTDIR $INSTDIR -1
   ${Loop}
   StrCpy $Entry ""
+  ; The entry the command names, if it is one of this folder's.
+  ${GetParameters} $R9
+  ClearErrors
+  ${GetOptions} $R9 "/ENTRY=" $R8
+  ${IfNot} ${Errors}
+    ReadRegStr $R7 HKLM "${UNINST_ROOT}\$R8" "InstallLocation"
+    ReadRegStr $R6 HKCU "${UNINST_ROOT}\$R8" "InstallLocation"
+    ${If} $R7 == $INSTDIR
+      StrCpy $Entry $R8
+      StrCpy $Context "HKLM"
+    ${ElseIf} $R6 == $INSTDIR
+      StrCpy $Entry $R8
+      StrCpy $Context "HKCU"
+    ${EndIf}
+  ${EndIf}
   ${ForEach} $R9 0 3 + 1
+    ${IfThen} $Entry != "" ${|} ${ExitFor} ${|}
     ${If} $R9 < 2
       StrCpy $R0 "HKLM"
     ${Else}
@@ -748,18 +766,85 @@ Function un.onInit
   Call un.WaitForPlayerClosed
 FunctionEnd
 
+; Out: $R3 the key of another entry of this folder (another player whose VisDir it is too),
+; in the context $R0; $R3 "" when there is none.
+Function un.OtherEntryOfFolder
+  ${ForEach} $R9 0 1 + 1
+    ${If} $R9 == 0
+      StrCpy $R0 "HKLM"
+    ${Else}
+      StrCpy $R0 "HKCU"
+    ${EndIf}
+    StrCpy $R4 0
+    ${Do}
+      ${If} $R0 == "HKLM"
+        EnumRegKey $R3 HKLM "${UNINST_ROOT}" $R4
+        ReadRegStr $R5 HKLM "${UNINST_ROOT}\$R3" "InstallLocation"
+      ${Else}
+        EnumRegKey $R3 HKCU "${UNINST_ROOT}" $R4
+        ReadRegStr $R5 HKCU "${UNINST_ROOT}\$R3" "InstallLocation"
+      ${EndIf}
+      ${IfThen} $R3 == "" ${|} ${ExitDo} ${|}
+      IntOp $R4 $R4 + 1
+      ${If} $R5 == $INSTDIR
+      ${AndIfNot} "$R0\$R3" == "$Context\$Entry"
+        Return
+      ${EndIf}
+    ${Loop}
+  ${Next}
+  StrCpy $R3 ""
+FunctionEnd
+
 Section "Uninstall"
   Call un.WaitForPlayerClosed
-  ReadRegStr $0 SHCTX "${OWN_KEY}" "PluginFile"
-  ${If} $0 != ""
-    Delete $0
+  ; Another player's install that uses the same folder keeps the files, and takes over this
+  ; entry's notes of what it put there, so that its own uninstall removes them.
+  Call un.OtherEntryOfFolder
+  StrCpy $SharedWith $R3
+  ${If} $R3 != ""
+    StrCpy $R6 $R0
+    StrCpy $R7 $R3
+    ${If} $R6 == "HKLM"
+      ReadRegStr $8 HKLM "${UNINST_ROOT}\$R7" "PlayerFolder"
+    ${Else}
+      ReadRegStr $8 HKCU "${UNINST_ROOT}\$R7" "PlayerFolder"
+    ${EndIf}
+    ${ForEach} $R9 1 5 + 1
+      ${Select} $R9
+        ${Case} 1
+          StrCpy $R8 "StandInFile"
+        ${Case} 2
+          StrCpy $R8 "StandInFileSha256"
+        ${Case} 3
+          StrCpy $R8 "StandInSettings"
+        ${Case} 4
+          StrCpy $R8 "StandInSettingsSha256"
+        ${Case} 5
+          StrCpy $R8 "MadeFolder"
+      ${EndSelect}
+      ReadRegStr $9 SHCTX "${OWN_KEY}" $R8
+      ${If} $9 != ""
+        ${If} $R6 == "HKLM"
+          WriteRegStr HKLM "${UNINST_ROOT}\$R7" $R8 $9
+        ${Else}
+          WriteRegStr HKCU "${UNINST_ROOT}\$R7" $R8 $9
+        ${EndIf}
+      ${EndIf}
+    ${Next}
+    DetailPrint "The plug-in's files stay: the Winamp in this folder uses them too:"
+    DetailPrint "  $8"
+  ${Else}
+    ReadRegStr $0 SHCTX "${OWN_KEY}" "PluginFile"
+    ${If} $0 != ""
+      Delete $0
+    ${EndIf}
+    StrCpy $R0 "StandInFile"
+    StrCpy $R1 "stand-in"
+    Call un.RemoveIfOurs
+    StrCpy $R0 "StandInSettings"
+    StrCpy $R1 "stand-in's settings file"
+    Call un.RemoveIfOurs
   ${EndIf}
-  StrCpy $R0 "StandInFile"
-  StrCpy $R1 "stand-in"
-  Call un.RemoveIfOurs
-  StrCpy $R0 "StandInSettings"
-  StrCpy $R1 "stand-in's settings file"
-  Call un.RemoveIfOurs
   ; The player's entries only if this installer wrote them and they still name this plug-in.
   ReadRegStr $0 SHCTX "${OWN_KEY}" "WroteIni"
   ReadRegStr $1 SHCTX "${OWN_KEY}" "IniFile"
@@ -803,21 +888,23 @@ Section "Uninstall"
       ${EndIf}
     ${EndIf}
   ${EndIf}
-  Delete "$INSTDIR\${UNINSTALLER}"
-  ; Run in place (_?=), it cannot remove itself while it runs.
-  ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
-    DetailPrint "${UNINSTALLER} stays while it runs, in:"
-    DetailPrint "  $INSTDIR"
-    DetailPrint "Delete it there once it has ended."
-  ${EndIf}
-  ; The folder the install made, once nothing is left in it (RMDir removes no folder that holds
-  ; anything).
-  ReadRegStr $0 SHCTX "${OWN_KEY}" "MadeFolder"
-  ${If} $0 == $INSTDIR
-    RMDir $INSTDIR
-    ${IfNot} ${FileExists} "$INSTDIR\*.*"
-      DetailPrint "Removed the folder that the install made:"
+  ${If} $SharedWith == ""
+    Delete "$INSTDIR\${UNINSTALLER}"
+    ; Run in place (_?=), it cannot remove itself while it runs.
+    ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      DetailPrint "${UNINSTALLER} stays while it runs, in:"
       DetailPrint "  $INSTDIR"
+      DetailPrint "Delete it there once it has ended."
+    ${EndIf}
+    ; The folder the install made, once nothing is left in it (RMDir removes no folder that
+    ; holds anything).
+    ReadRegStr $0 SHCTX "${OWN_KEY}" "MadeFolder"
+    ${If} $0 == $INSTDIR
+      RMDir $INSTDIR
+      ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        DetailPrint "Removed the folder that the install made:"
+        DetailPrint "  $INSTDIR"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
   DeleteRegKey SHCTX "${OWN_KEY}"

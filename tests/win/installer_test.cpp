@@ -537,7 +537,10 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
                                           player.substr(0, player.size() - 1) + ".");
     EXPECT_EQ(EntryValue("DisplayVersion"), QUARN_VERSION);
     EXPECT_EQ(EntryValue("Publisher"), "Quarnwick");
-    EXPECT_EQ(EntryValue("UninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\"");
+    EXPECT_EQ(EntryValue("UninstallString"),
+              "\"" + vis + "uninstall-quarnwick-vis.exe\" /ENTRY=QuarnwickVis");
+    EXPECT_EQ(EntryValue("QuietUninstallString"),
+              "\"" + vis + "uninstall-quarnwick-vis.exe\" /ENTRY=QuarnwickVis /S");
     EXPECT_EQ(EntryValue("DisplayIcon"), "\"" + vis + "uninstall-quarnwick-vis.exe\",0");
     // In KB, what it put there: the plug-in, the uninstaller and the stand-in when it came.
     const size_t bytes = plugin.size() + FileBytes(vis + "uninstall-quarnwick-vis.exe").size() +
@@ -683,7 +686,8 @@ TEST_F(InstallerTest, APlayerWithoutPluginsGetsTheFolderMadeAndTheUninstallTakes
   EXPECT_TRUE(FileExists(vis + "qapi.dll"));
   EXPECT_TRUE(FileExists(vis + "uninstall-quarnwick-vis.exe"));
   EXPECT_EQ(EntryValue("InstallLocation"), player + "Plugins");
-  EXPECT_EQ(EntryValue("QuietUninstallString"), "\"" + vis + "uninstall-quarnwick-vis.exe\" /S");
+  EXPECT_EQ(EntryValue("QuietUninstallString"),
+            "\"" + vis + "uninstall-quarnwick-vis.exe\" /ENTRY=QuarnwickVis /S");
   for (const char* file : {"\\vis_quarnwick.dll", "\\qapi.dll", "\\qapi-standin.txt"})
     EXPECT_FALSE(FileExists(file)) << file;
   EXPECT_FALSE(FileExists(player + "uninstall-quarnwick-vis.exe"));
@@ -1164,6 +1168,53 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
 // One player installed for everyone and again for this user alone, or the other way round: one
 // entry, in the last install's place, still knows what the first put there, so the uninstall
 // takes back the stand-in and gives the player its earlier visualization.
+// Two players whose winamp.ini name one VisDir, both with "Default visualization": one folder,
+// one uninstaller, two entries. Each entry's uninstall gives its own player's ini back and
+// leaves the other's install whole; the files go with the last of them, the stand-in too,
+// whichever entry put it there.
+TEST_F(InstallerTest, TwoPlayersOfOneVisDirEachUninstallGivesBackItsOwn) {
+  for (const bool firstGoesFirst : {true, false}) {
+    SCOPED_TRACE(firstGoesFirst ? "the first player's entry first" : "the second's first");
+    TearDown();
+    SetUp();
+    const std::string second = TempPath("shared-second\\"), shared = TempPath("shared-vis");
+    for (const std::string& dir : {second.substr(0, second.size() - 1), shared})
+      RunWait("cmd /c rmdir /s /q \"" + dir + "\"");
+    CreateDirectoryA(second.c_str(), nullptr);
+    CreateDirectoryA(shared.c_str(), nullptr);
+    std::ofstream(second + "winamp.exe") << "a stub of the second player";
+    const std::string ini1 = player + "winamp.ini", ini2 = second + "winamp.ini";
+    std::ofstream(ini1, std::ios::binary | std::ios::trunc)
+        << "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\nVisDir=" << shared
+        << "\r\n";
+    std::ofstream(ini2, std::ios::binary) << "[Winamp]\r\nVisDir=" << shared << "\r\n";
+    const std::string before1 = FileBytes(ini1), before2 = FileBytes(ini2);
+    const auto sharedBefore = Snapshot(shared + "\\");
+    ASSERT_EQ(InstallInto(player, QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 0);
+    ASSERT_EQ(InstallInto(second, QUARN_VERSION, "/DEFAULTVIS"), 0);
+    const std::vector<Entry> ofFolder = EntriesOf(shared);
+    ASSERT_EQ(ofFolder.size(), 2u);
+    EXPECT_NE(ofFolder[0].Value("QuietUninstallString"), ofFolder[1].Value("QuietUninstallString"));
+    const bool firstIsZero = ofFolder[0].Value("PlayerFolder") + "\\" == player;
+    const Entry& goes = ofFolder[firstIsZero == firstGoesFirst ? 0 : 1];
+    const Entry& stays = ofFolder[firstIsZero == firstGoesFirst ? 1 : 0];
+    ASSERT_TRUE(Uninstall(goes));
+    EXPECT_EQ(FileBytes(firstGoesFirst ? ini1 : ini2), firstGoesFirst ? before1 : before2);
+    EXPECT_EQ(IniValue(firstGoesFirst ? ini2 : ini1, "visplugin_name"), "vis_quarnwick.dll");
+    ASSERT_EQ(EntriesOf(shared).size(), 1u);
+    EXPECT_EQ(EntriesOf(shared).front().key, stays.key);
+    for (const char* file : {"vis_quarnwick.dll", "uninstall-quarnwick-vis.exe", "qapi.dll"})
+      EXPECT_TRUE(FileExists(shared + "\\" + file)) << file;
+    ASSERT_TRUE(Uninstall(stays));
+    EXPECT_EQ(FileBytes(ini1), before1);
+    EXPECT_EQ(FileBytes(ini2), before2);
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);
+    for (const std::string& dir : {second.substr(0, second.size() - 1), shared})
+      RunWait("cmd /c rmdir /s /q \"" + dir + "\"");
+  }
+}
+
 TEST_F(InstallerTest, OnePlayerInstalledForEveryoneAndForTheUserKeepsOneEntry) {
   for (const auto& [first, second] :
        {std::pair<std::string, std::string>{"", "/CURRENTUSER"}, {"/CURRENTUSER", ""}}) {
