@@ -766,6 +766,9 @@ Function un.onInit
   Call un.WaitForPlayerClosed
 FunctionEnd
 
+; What an entry notes of the files in its folder that it alone may remove.
+!define FOLDER_NOTES "StandInFile StandInFileSha256 StandInSettings StandInSettingsSha256 MadeFolder"
+
 ; Out: $R3 the key of another entry of this folder (another player whose VisDir it is too),
 ; in the context $R0; $R3 "" when there is none.
 Function un.OtherEntryOfFolder
@@ -809,19 +812,9 @@ Section "Uninstall"
     ${Else}
       ReadRegStr $8 HKCU "${UNINST_ROOT}\$R7" "PlayerFolder"
     ${EndIf}
-    ${ForEach} $R9 1 5 + 1
-      ${Select} $R9
-        ${Case} 1
-          StrCpy $R8 "StandInFile"
-        ${Case} 2
-          StrCpy $R8 "StandInFileSha256"
-        ${Case} 3
-          StrCpy $R8 "StandInSettings"
-        ${Case} 4
-          StrCpy $R8 "StandInSettingsSha256"
-        ${Case} 5
-          StrCpy $R8 "MadeFolder"
-      ${EndSelect}
+    ${WordFind} "${FOLDER_NOTES}" " " "#" $R5
+    ${For} $R9 1 $R5
+      ${WordFind} "${FOLDER_NOTES}" " " "+$R9" $R8
       ReadRegStr $9 SHCTX "${OWN_KEY}" $R8
       ${If} $9 != ""
         ${If} $R6 == "HKLM"

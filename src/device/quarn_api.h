@@ -225,5 +225,7 @@ void FreeModuleCache();
 struct CaseInsensitiveLess {
   bool operator()(const std::string& a, const std::string& b) const;
 };
+// The same key to the caches: equal but for the case of ASCII letters.
+bool CaseInsensitiveEqual(const std::string& a, const std::string& b);
 
 }  // namespace quarn

@@ -16,16 +16,6 @@ std::vector<std::unique_ptr<TQDevice>>* DeviceCache = nullptr;
 constexpr int32_t kReadMax = 512;
 constexpr int32_t kMaxPathSize = 4096;
 
-// Serials as the caches compare names: the case of ASCII letters aside.
-bool SameSerial(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 std::string ReadCountError(int32_t count) {
   return "qapi.dll reported " + std::to_string(count) + " bytes read into a " +
          std::to_string(kReadMax) + "-byte area";
@@ -37,13 +27,13 @@ TQDevice* TQDevice::FindDevice(int32_t descriptor, const std::string& serial) {
   if (!DeviceCache) DeviceCache = new std::vector<std::unique_ptr<TQDevice>>();
   // The steady state: the device reached through this descriptor before, one serial compared.
   for (const auto& d : *DeviceCache) {
-    if (d->Descriptor == descriptor && SameSerial(d->Serial, serial)) return d.get();
+    if (d->Descriptor == descriptor && CaseInsensitiveEqual(d->Serial, serial)) return d.get();
   }
   // The native library gave this device another descriptor: its object, its open request and
   // what it keeps go with it, and its path is asked again through the new one.
   if (!serial.empty()) {
     for (const auto& d : *DeviceCache) {
-      if (!SameSerial(d->Serial, serial)) continue;
+      if (!CaseInsensitiveEqual(d->Serial, serial)) continue;
       d->Descriptor = descriptor;
       d->PathKnown = false;
       d->RootDevice.clear();
@@ -58,7 +48,7 @@ TQDevice* TQDevice::FindDevice(int32_t descriptor, const std::string& serial) {
 const TQDevice* TQDevice::Known(const std::string& serial) {
   if (!DeviceCache) return nullptr;
   for (const auto& d : *DeviceCache) {
-    if (SameSerial(d->Serial, serial)) return d.get();
+    if (CaseInsensitiveEqual(d->Serial, serial)) return d.get();
   }
   return nullptr;
 }

@@ -57,11 +57,7 @@ class QuarnPluginTest : public DeviceTest {
 
 using Log = std::vector<std::string>;
 
-std::string Write(const std::string& function, const std::string& attribute,
-                  const std::string& value) {
-  return "GET /api/" + function + "/" + attribute + "?" + attribute + "=" + value +
-         " HTTP/1.1\r\n\r\n";
-}
+using fake::SetRequest;
 
 TEST_F(QuarnPluginTest, RenderBeforeInitDrawsNothing) {
   EXPECT_EQ(plugin.VisRender(spectrum), 0);
@@ -112,14 +108,16 @@ TEST_F(QuarnPluginTest, DiscoveryGreetsEachLedBeforeTheNext) {
   EXPECT_EQ((*plugin.Leds())[0]->FunctionName, "QRN-A.colorLed1");
   EXPECT_EQ((*plugin.Leds())[2]->FunctionName, "QRN-B.colorLed1");
   const std::vector<std::string> greeting = {
-      Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
-      Write("colorLed1", "rgbColor", "0x000000"), Write("colorLed2", "rgbColor", "0xFF0000"),
-      Write("module", "luminosity", "2"), Write("colorLed2", "rgbColor", "0x000000"),
-      Write("colorLed1", "rgbColor", "0xFF0000"), Write("module", "luminosity", "2"),
-      Write("colorLed1", "rgbColor", "0x000000"),
+      SetRequest("colorLed1", "rgbColor", "0xFF0000"), SetRequest("module", "luminosity", "2"),
+      SetRequest("colorLed1", "rgbColor", "0x000000"),
+      SetRequest("colorLed2", "rgbColor", "0xFF0000"), SetRequest("module", "luminosity", "2"),
+      SetRequest("colorLed2", "rgbColor", "0x000000"),
+      SetRequest("colorLed1", "rgbColor", "0xFF0000"), SetRequest("module", "luminosity", "2"),
+      SetRequest("colorLed1", "rgbColor", "0x000000"),
       // the first frame, one colour per LED
-      Write("colorLed1", "hslColor", "0xC4FF00"), Write("colorLed2", "hslColor", "0xC4FF01"),
-      Write("colorLed1", "hslColor", "0xC4FF02")};
+      SetRequest("colorLed1", "hslColor", "0xC4FF00"),
+      SetRequest("colorLed2", "hslColor", "0xC4FF01"),
+      SetRequest("colorLed1", "hslColor", "0xC4FF02")};
   EXPECT_EQ(Written(), greeting);
   EXPECT_EQ(g_log, (Log{"create 1", "frame 1 first leds 3 bin0 7"}));
 }
