@@ -159,6 +159,12 @@ TEST_F(FunctionTest, FunctionsOfOneDeviceShareItsDeviceObject) {
   TQDevice* other = nullptr;
   ASSERT_EQ(FindColorLed("QRN-B.colorLed1")->GetDevice(other, error), 0);
   EXPECT_NE(other, da);
+  // A function whose device the library names in another letter case is still on that device.
+  AddLed(303, 1, "qrn-a", 3);
+  fake->paths[1] = {"QRN-A", "/"};
+  TQDevice* twin = nullptr;
+  ASSERT_EQ(FindColorLed("qrn-a.colorLed3")->GetDevice(twin, error), 0);
+  EXPECT_EQ(twin, da);
   // The LED's write, then its module's: the second completes the first on the shared device.
   fake->answers = {{{"HTTP/1.1 200 OK\r\n\r\n"}}, {}};
   EXPECT_EQ(SetRgbColor(a, 0xFF0000), -1);
