@@ -17,174 +17,11 @@
 #include <vector>
 
 #include "host_process.h"
+#include "installer_world.h"
 #include "test_paths.h"
 
 namespace quarn {
 namespace {
-
-const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-const char kPlayerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
-
-// What is installed: the build's installer and files, or, with QUARN_RELEASE naming the folder
-// where scripts/package left the installer and the archive unpacked, the release's own.
-std::string Release() {
-  char folder[MAX_PATH] = "";
-  const DWORD n = GetEnvironmentVariableA("QUARN_RELEASE", folder, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? std::string(folder) + "\\" : "";
-}
-std::string Installer(const std::string& version) {
-  const std::string name =
-      "quarnwick-vis-" + version + (version == QUARN_VERSION ? "" : "-test") + "-setup.exe";
-  return (version == QUARN_VERSION && !Release().empty() ? Release() : BinDir()) + name;
-}
-// The plug-in and the stand-in as the installer ships them.
-std::string ShippedPlugin() {
-  return Release().empty() ? PluginPath()
-                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\vis_quarnwick.dll";
-}
-std::string ShippedStandIn() {
-  return Release().empty() ? BinDir() + "qapi.dll"
-                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\stand-in\\qapi.dll";
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Every file below a folder, with its bytes.
-void Snapshot(const std::string& folder, const std::string& prefix,
-              std::map<std::string, std::string>& out) {
-  WIN32_FIND_DATAA f;
-  HANDLE h = FindFirstFileA((folder + "*").c_str(), &f);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    const std::string name = f.cFileName;
-    if (name == "." || name == "..") continue;
-    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      out[prefix + name + "\\"] = "";
-      Snapshot(folder + name + "\\", prefix + name + "\\", out);
-    } else {
-      out[prefix + name] = FileBytes(folder + name);
-    }
-  } while (FindNextFileA(h, &f));
-  FindClose(h);
-}
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> out;
-  Snapshot(folder, "", out);
-  return out;
-}
-
-// One of the installer's uninstall entries (QuarnwickVis, QuarnwickVis-2, ...), machine-wide or
-// per user.
-struct Entry {
-  HKEY root;
-  std::string key;  // below kUninstallRoot
-  std::string Path() const { return std::string(kUninstallRoot) + "\\" + key; }
-  std::string Value(const char* name) const {
-    char value[1024] = "";
-    DWORD size = sizeof value;
-    if (RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
-        ERROR_SUCCESS)
-      return "";
-    return value;
-  }
-  DWORD Dword(const char* name) const {
-    DWORD value = 0, size = sizeof value;
-    RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size);
-    return value;
-  }
-  // Every value, as text, to see that an entry was left as it was.
-  std::map<std::string, std::string> All() const {
-    std::map<std::string, std::string> all;
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(root, Path().c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
-    char name[256];
-    BYTE data[2048];
-    for (DWORD i = 0;; ++i) {
-      DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
-      if (RegEnumValueA(k, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
-        break;
-      all[name] = std::string(reinterpret_cast<char*>(data), dataSize);
-    }
-    RegCloseKey(k);
-    return all;
-  }
-};
-
-// Every entry of the installer's, the machine's first.
-std::vector<Entry> Entries() {
-  std::vector<Entry> entries;
-  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    HKEY k = nullptr;
-    if (RegOpenKeyExA(root, kUninstallRoot, 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
-    char name[256];
-    for (DWORD i = 0;; ++i) {
-      DWORD size = sizeof name;
-      if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        break;
-      const std::string key = name;
-      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0)
-        entries.push_back({root, key});
-    }
-    RegCloseKey(k);
-  }
-  return entries;
-}
-// The entry whose plug-in is in this folder (no closing backslash); empty when there is none.
-std::vector<Entry> EntriesOf(const std::string& visFolder) {
-  std::vector<Entry> found;
-  for (const Entry& e : Entries()) {
-    if (e.Value("InstallLocation") == visFolder) found.push_back(e);
-  }
-  return found;
-}
-bool FileExists(const std::string& path) {
-  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-// A value of the one entry there is; empty when there is none.
-std::string EntryValue(const char* name) {
-  const std::vector<Entry> entries = Entries();
-  return entries.empty() ? "" : entries.front().Value(name);
-}
-DWORD EntryDword(const char* name) {
-  const std::vector<Entry> entries = Entries();
-  return entries.empty() ? 0 : entries.front().Dword(name);
-}
-bool EntryIn(HKEY root) {
-  for (const Entry& e : Entries()) {
-    if (e.root == root) return true;
-  }
-  return false;
-}
-bool EntryExists() { return !Entries().empty(); }
-void DeleteEntries() {
-  for (const Entry& e : Entries()) {
-    RegDeleteKeyA(e.root, e.Path().c_str());
-  }
-}
-
-std::string IniValue(const std::string& ini, const char* name) {
-  char value[256] = "";
-  GetPrivateProfileStringA("Winamp", name, "", value, sizeof value, ini.c_str());
-  return value;
-}
-
-int RunWait(const std::string& command) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi = {};
-  std::string line = command;
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    return -1;
-  DWORD code = 0;
-  if (WaitForSingleObject(pi.hProcess, 120000) != WAIT_OBJECT_0) code = static_cast<DWORD>(-2);
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
-}
 
 // An installer run with its pages, as a user runs it: its windows found, read and answered.
 class InstallerWindows {
@@ -374,23 +211,6 @@ std::vector<std::string> ListLines(HWND list) {
 }
 
 // A player's main window, as the installer looks for it.
-class RunningPlayer {
- public:
-  RunningPlayer() {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "Winamp v1.x";
-    RegisterClassA(&wc);
-    window_ = CreateWindowA(wc.lpszClassName, "Winamp", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                            nullptr, nullptr, wc.hInstance, nullptr);
-  }
-  ~RunningPlayer() { DestroyWindow(window_); }
-
- private:
-  HWND window_;
-};
-
 class InstallerTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -407,7 +227,7 @@ class InstallerTest : public testing::Test {
   void TearDown() override {
     RegDeleteKeyA(HKEY_CURRENT_USER, kPlayerKey);
     DeleteEntries();
-    RunWait("cmd /c rmdir /s /q \"" + player.substr(0, player.size() - 1) + "\"");
+    RemoveTree(player.substr(0, player.size() - 1));
   }
   int Install(const std::string& version, const std::string& options, bool giveFolder = true) {
     return giveFolder ? InstallInto(player, version, options)
@@ -542,9 +362,11 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     EXPECT_EQ(EntryValue("QuietUninstallString"),
               "\"" + vis + "uninstall-quarnwick-vis.exe\" /ENTRY=QuarnwickVis /S");
     EXPECT_EQ(EntryValue("DisplayIcon"), "\"" + vis + "uninstall-quarnwick-vis.exe\",0");
-    // In KB, what it put there: the plug-in, the uninstaller and the stand-in when it came.
-    const size_t bytes = plugin.size() + FileBytes(vis + "uninstall-quarnwick-vis.exe").size() +
-                         (c.standinInstalled ? standin.size() : 0);
+    // In KB, what it put there: the plug-in, the uninstaller, and the stand-in and its settings
+    // when they came.
+    const size_t bytes =
+        plugin.size() + FileBytes(vis + "uninstall-quarnwick-vis.exe").size() +
+        (c.standinInstalled ? standin.size() + FileBytes(vis + "qapi-standin.txt").size() : 0);
     EXPECT_EQ(EntryDword("EstimatedSize"), (bytes + 1023) / 1024);
     // Add/Remove Programs offers only to remove it.
     EXPECT_EQ(EntryDword("NoModify"), 1u);
@@ -591,7 +413,7 @@ TEST_F(InstallerTest, FindsTheIniWherePathsIniPointsAndKeepsEntriesItNoLongerOwn
     EXPECT_EQ(IniValue(folder + "\\winamp.ini", "visplugin_name"), "vis_quarnwick.dll");
     EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"), "vis_other.dll");
     ASSERT_TRUE(Uninstall());
-    RunWait("cmd /c rmdir /s /q \"" + folder + "\"");
+    RemoveTree(folder);
   }
   // Relative to the player's folder; that ini's VisDir is used.
   const std::string settings = player + "settings\\", vis = player + "MyVis\\";
@@ -630,7 +452,7 @@ TEST_F(InstallerTest, RefusesWhileThePlayerRunsOrWithoutThePlayer) {
 // A folder that cannot take the plug-in (here a file where the Plugins folder should be), and
 // a second uninstall: each says so, and nothing changes.
 TEST_F(InstallerTest, AFolderThatCannotBeWrittenOrASecondUninstallChangesNothing) {
-  RunWait("cmd /c rmdir /s /q \"" + player + "Plugins\"");
+  RemoveTree(player + "Plugins");
   std::ofstream(player + "Plugins") << "not a folder";
   const auto blocked = Snapshot(player);
   EXPECT_EQ(Install(QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 4);
@@ -706,7 +528,7 @@ TEST_F(InstallerTest, APlayerWithoutPluginsGetsTheFolderMadeAndTheUninstallTakes
 // installer would find by itself.
 TEST_F(InstallerTest, AQuotedFolderIsTheOneInstalledIntoOrNone) {
   const std::string spaced = TempPath("My Player\\");
-  RunWait("cmd /c rmdir /s /q \"" + spaced.substr(0, spaced.size() - 1) + "\"");
+  RemoveTree(spaced.substr(0, spaced.size() - 1));
   CreateDirectoryA(spaced.c_str(), nullptr);
   CreateDirectoryA((spaced + "Plugins").c_str(), nullptr);
   std::ofstream(spaced + "winamp.exe") << "a stub of a player in a folder with a blank";
@@ -724,7 +546,7 @@ TEST_F(InstallerTest, AQuotedFolderIsTheOneInstalledIntoOrNone) {
     EXPECT_TRUE(Entries().empty()) << args;
     EXPECT_TRUE(Snapshot(player) == found) << args;
   }
-  RunWait("cmd /c rmdir /s /q \"" + spaced.substr(0, spaced.size() - 1) + "\"");
+  RemoveTree(spaced.substr(0, spaced.size() - 1));
 }
 
 // An account that may not install for everyone, after an install for everyone: it cannot take
@@ -747,7 +569,7 @@ TEST_F(InstallerTest, AnInstallForEveryoneIsLeftToTheAdministrators) {
   EXPECT_TRUE(Snapshot(player) == installed);
   // Of another player, the same account installs for itself alone.
   const std::string second = TempPath("user-player\\");
-  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+  RemoveTree(second.substr(0, second.size() - 1));
   CreateDirectoryA(second.c_str(), nullptr);
   std::ofstream(second + "winamp.exe") << "a stub of a player of the user's";
   SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
@@ -755,7 +577,7 @@ TEST_F(InstallerTest, AnInstallForEveryoneIsLeftToTheAdministrators) {
   SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", nullptr);
   EXPECT_TRUE(EntryIn(HKEY_CURRENT_USER));
   for (const Entry& e : Entries()) EXPECT_TRUE(Uninstall(e)) << e.key;
-  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+  RemoveTree(second.substr(0, second.size() - 1));
 }
 
 // Before any page, the installer asks for the player to be closed; Retry asks again while it
@@ -997,6 +819,7 @@ TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
        "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\n", 2},
       {"no visualization", "[Winamp]\r\nvolume=200\r\n", 1},
       {"a visualization without its number", "[Winamp]\r\nvisplugin_name=vis_other.dll\r\n", 1},
+      {"a number without its visualization", "[Winamp]\r\nvisplugin_num=3\r\nvolume=200\r\n", 1},
       {"no winamp.ini, one install", nullptr, 1},
       {"no winamp.ini, two installs", nullptr, 2},
   };
@@ -1133,7 +956,7 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
                    (firstIsRemoved ? ", the first removed" : ", the second removed"));
       TearDown();
       SetUp();
-      RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+      RemoveTree(second.substr(0, second.size() - 1));
       CreateDirectoryA(second.c_str(), nullptr);
       CreateDirectoryA((second + "Plugins").c_str(), nullptr);
       std::ofstream(second + "winamp.exe") << "a stub of the second player";
@@ -1162,12 +985,9 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
       EXPECT_FALSE(EntryExists());
     }
   }
-  RunWait("cmd /c rmdir /s /q \"" + second.substr(0, second.size() - 1) + "\"");
+  RemoveTree(second.substr(0, second.size() - 1));
 }
 
-// One player installed for everyone and again for this user alone, or the other way round: one
-// entry, in the last install's place, still knows what the first put there, so the uninstall
-// takes back the stand-in and gives the player its earlier visualization.
 // Two players whose winamp.ini name one VisDir, both with "Default visualization": one folder,
 // one uninstaller, two entries. Each entry's uninstall gives its own player's ini back and
 // leaves the other's install whole; the files go with the last of them, the stand-in too,
@@ -1178,8 +998,7 @@ TEST_F(InstallerTest, TwoPlayersOfOneVisDirEachUninstallGivesBackItsOwn) {
     TearDown();
     SetUp();
     const std::string second = TempPath("shared-second\\"), shared = TempPath("shared-vis");
-    for (const std::string& dir : {second.substr(0, second.size() - 1), shared})
-      RunWait("cmd /c rmdir /s /q \"" + dir + "\"");
+    for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
     CreateDirectoryA(second.c_str(), nullptr);
     CreateDirectoryA(shared.c_str(), nullptr);
     std::ofstream(second + "winamp.exe") << "a stub of the second player";
@@ -1210,11 +1029,49 @@ TEST_F(InstallerTest, TwoPlayersOfOneVisDirEachUninstallGivesBackItsOwn) {
     EXPECT_EQ(FileBytes(ini2), before2);
     EXPECT_TRUE(Entries().empty());
     EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);
-    for (const std::string& dir : {second.substr(0, second.size() - 1), shared})
-      RunWait("cmd /c rmdir /s /q \"" + dir + "\"");
+    for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
   }
 }
 
+// Two players of one VisDir, and the first one's VisDir then set to a folder of its own: its
+// next install moves there, and the shared folder keeps the files that the second player's
+// entry names, the stand-in too, which that entry's uninstall then takes back.
+TEST_F(InstallerTest, AnInstallMovedOutOfASharedVisDirLeavesTheOtherPlayersFiles) {
+  const std::string second = TempPath("shared-second\\"), shared = TempPath("shared-vis");
+  const std::string own = player + "Vis";
+  for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
+  CreateDirectoryA(second.c_str(), nullptr);
+  CreateDirectoryA(shared.c_str(), nullptr);
+  CreateDirectoryA(own.c_str(), nullptr);
+  std::ofstream(second + "winamp.exe") << "a stub of the second player";
+  const std::string ini1 = player + "winamp.ini";
+  std::ofstream(ini1, std::ios::binary | std::ios::trunc)
+      << "[Winamp]\r\nVisDir=" << shared << "\r\n";
+  std::ofstream(second + "winamp.ini", std::ios::binary)
+      << "[Winamp]\r\nVisDir=" << shared << "\r\n";
+  const auto sharedBefore = Snapshot(shared + "\\");
+  ASSERT_EQ(InstallInto(player, QUARN_VERSION, "/STANDIN"), 0);
+  ASSERT_EQ(InstallInto(second, QUARN_VERSION, ""), 0);
+  ASSERT_EQ(EntriesOf(shared).size(), 2u);
+  const auto installed = Snapshot(shared + "\\");
+  std::ofstream(ini1, std::ios::binary | std::ios::trunc) << "[Winamp]\r\nVisDir=" << own << "\r\n";
+  ASSERT_EQ(InstallInto(player, QUARN_VERSION, ""), 0);
+  ASSERT_EQ(EntriesOf(own).size(), 1u);
+  ASSERT_EQ(EntriesOf(shared).size(), 1u);
+  EXPECT_EQ(EntriesOf(shared).front().Value("PlayerFolder") + "\\", second);
+  EXPECT_TRUE(Snapshot(shared + "\\") == installed);
+  EXPECT_TRUE(FileExists(own + "\\vis_quarnwick.dll"));
+  ASSERT_TRUE(Uninstall(EntriesOf(shared).front()));
+  EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);  // the stand-in went with the last entry
+  ASSERT_TRUE(Uninstall(EntriesOf(own).front()));
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(Snapshot(own + "\\").empty());
+  for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
+}
+
+// One player installed for everyone and again for this user alone, or the other way round: one
+// entry, in the last install's place, still knows what the first put there, so the uninstall
+// takes back the stand-in and gives the player its earlier visualization.
 TEST_F(InstallerTest, OnePlayerInstalledForEveryoneAndForTheUserKeepsOneEntry) {
   for (const auto& [first, second] :
        {std::pair<std::string, std::string>{"", "/CURRENTUSER"}, {"/CURRENTUSER", ""}}) {

@@ -1,0 +1,179 @@
+#include "installer_world.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "test_paths.h"
+
+namespace quarn {
+namespace {
+
+// What is installed: the build's installer and files, or, with QUARN_RELEASE naming the folder
+// where scripts/package left the installer and the archive unpacked, the release's own.
+std::string Release() {
+  char folder[MAX_PATH] = "";
+  const DWORD n = GetEnvironmentVariableA("QUARN_RELEASE", folder, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::string(folder) + "\\" : "";
+}
+void AddFiles(const std::string& folder, const std::string& prefix,
+              std::map<std::string, std::string>& out) {
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA((folder + "*").c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string name = f.cFileName;
+    if (name == "." || name == "..") continue;
+    if (f.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      out[prefix + name + "\\"] = "";
+      AddFiles(folder + name + "\\", prefix + name + "\\", out);
+    } else {
+      out[prefix + name] = FileBytes(folder + name);
+    }
+  } while (FindNextFileA(h, &f));
+  FindClose(h);
+}
+
+}  // namespace
+
+const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+const char kPlayerKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp";
+
+std::string Installer(const std::string& version) {
+  const std::string name =
+      "quarnwick-vis-" + version + (version == QUARN_VERSION ? "" : "-test") + "-setup.exe";
+  return (version == QUARN_VERSION && !Release().empty() ? Release() : BinDir()) + name;
+}
+std::string ShippedPlugin() {
+  return Release().empty() ? PluginPath()
+                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\vis_quarnwick.dll";
+}
+std::string ShippedStandIn() {
+  return Release().empty() ? BinDir() + "qapi.dll"
+                           : Release() + "quarnwick-vis-" QUARN_VERSION "\\stand-in\\qapi.dll";
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  AddFiles(folder, "", out);
+  return out;
+}
+
+std::string Entry::Path() const { return std::string(kUninstallRoot) + "\\" + key; }
+std::string Entry::Value(const char* name) const {
+  char value[1024] = "";
+  DWORD size = sizeof value;
+  if (RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return "";
+  return value;
+}
+DWORD Entry::Dword(const char* name) const {
+  DWORD value = 0, size = sizeof value;
+  RegGetValueA(root, Path().c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size);
+  return value;
+}
+std::map<std::string, std::string> Entry::All() const {
+  std::map<std::string, std::string> all;
+  HKEY k = nullptr;
+  if (RegOpenKeyExA(root, Path().c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return all;
+  char name[256];
+  BYTE data[2048];
+  for (DWORD i = 0;; ++i) {
+    DWORD nameSize = sizeof name, dataSize = sizeof data, type = 0;
+    if (RegEnumValueA(k, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS)
+      break;
+    all[name] = std::string(reinterpret_cast<char*>(data), dataSize);
+  }
+  RegCloseKey(k);
+  return all;
+}
+
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(root, kUninstallRoot, 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD size = sizeof name;
+      if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        break;
+      const std::string key = name;
+      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0)
+        entries.push_back({root, key});
+    }
+    RegCloseKey(k);
+  }
+  return entries;
+}
+std::vector<Entry> EntriesOf(const std::string& visFolder) {
+  std::vector<Entry> found;
+  for (const Entry& e : Entries()) {
+    if (e.Value("InstallLocation") == visFolder) found.push_back(e);
+  }
+  return found;
+}
+bool FileExists(const std::string& path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+std::string EntryValue(const char* name) {
+  const std::vector<Entry> entries = Entries();
+  return entries.empty() ? "" : entries.front().Value(name);
+}
+DWORD EntryDword(const char* name) {
+  const std::vector<Entry> entries = Entries();
+  return entries.empty() ? 0 : entries.front().Dword(name);
+}
+bool EntryIn(HKEY root) {
+  for (const Entry& e : Entries()) {
+    if (e.root == root) return true;
+  }
+  return false;
+}
+bool EntryExists() { return !Entries().empty(); }
+void DeleteEntries() {
+  for (const Entry& e : Entries()) {
+    RegDeleteKeyA(e.root, e.Path().c_str());
+  }
+}
+
+std::string IniValue(const std::string& ini, const char* name) {
+  char value[256] = "";
+  GetPrivateProfileStringA("Winamp", name, "", value, sizeof value, ini.c_str());
+  return value;
+}
+
+int RunWait(const std::string& command) {
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi = {};
+  std::string line = command;
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return -1;
+  DWORD code = static_cast<DWORD>(-2);  // still running after its time
+  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
+void RemoveTree(const std::string& folder) { RunWait("cmd /c rmdir /s /q \"" + folder + "\""); }
+
+RunningPlayer::RunningPlayer() {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "Winamp v1.x";
+  RegisterClassA(&wc);
+  window_ = CreateWindowA(wc.lpszClassName, "Winamp", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                          nullptr, wc.hInstance, nullptr);
+}
+RunningPlayer::~RunningPlayer() { DestroyWindow(window_); }
+
+}  // namespace quarn
