@@ -188,7 +188,7 @@ class InstallerModel : public testing::Test {
                     static_cast<DWORD>(uninst.size() + 1));
     for (const auto& [name, bytes] : Snapshot(world_)) user_[world_ + name] = bytes;
     for (Install& install : installs_) install = Install();
-    uninstallKeysAtStart_ = UninstallKeys();
+    uninstallKeysAtStart_ = AllUninstallKeys();
   }
 
   // The user's edit of a player's ini, made alike to the file and to the model's copy, so that
@@ -221,20 +221,11 @@ class InstallerModel : public testing::Test {
     return players_[p].folder + "Plugins";
   }
 
-  static std::set<std::string> UninstallKeys() {
+  // Every uninstall entry there is, ours or another program's, by its root and key.
+  static std::set<std::string> AllUninstallKeys() {
     std::set<std::string> keys;
-    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-      HKEY k = nullptr;
-      if (RegOpenKeyExA(root, kUninstallRoot, 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
-      char name[256];
-      for (DWORD i = 0;; ++i) {
-        DWORD size = sizeof name;
-        if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-          break;
-        keys.insert((root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + std::string(name));
-      }
-      RegCloseKey(k);
-    }
+    for (const Entry& e : UninstallKeys())
+      keys.insert((e.root == HKEY_LOCAL_MACHINE ? "HKLM\\" : "HKCU\\") + e.key);
     return keys;
   }
 
@@ -533,7 +524,7 @@ class InstallerModel : public testing::Test {
     }
     std::vector<std::string> problems;
     if (!Entries().empty()) problems.push_back("entries are left after every uninstall");
-    if (UninstallKeys() != uninstallKeysAtStart_)
+    if (AllUninstallKeys() != uninstallKeysAtStart_)
       problems.push_back("the uninstall entries are not those of the start");
     if (fails("after every uninstall", problems)) return false;
     std::printf("%s", trace.c_str());

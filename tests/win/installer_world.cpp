@@ -93,8 +93,8 @@ std::map<std::string, std::string> Entry::All() const {
   return all;
 }
 
-std::vector<Entry> Entries() {
-  std::vector<Entry> entries;
+std::vector<Entry> UninstallKeys() {
+  std::vector<Entry> keys;
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     HKEY k = nullptr;
     if (RegOpenKeyExA(root, kUninstallRoot, 0, KEY_READ, &k) != ERROR_SUCCESS) continue;
@@ -103,11 +103,16 @@ std::vector<Entry> Entries() {
       DWORD size = sizeof name;
       if (RegEnumKeyExA(k, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
         break;
-      const std::string key = name;
-      if (key == "QuarnwickVis" || key.rfind("QuarnwickVis-", 0) == 0)
-        entries.push_back({root, key});
+      keys.push_back({root, name});
     }
     RegCloseKey(k);
+  }
+  return keys;
+}
+std::vector<Entry> Entries() {
+  std::vector<Entry> entries;
+  for (const Entry& e : UninstallKeys()) {
+    if (e.key == "QuarnwickVis" || e.key.rfind("QuarnwickVis-", 0) == 0) entries.push_back(e);
   }
   return entries;
 }

@@ -37,6 +37,8 @@ struct Entry {
   // Every value, as text, to see that an entry was left as it was.
   std::map<std::string, std::string> All() const;
 };
+// Every key below kUninstallRoot, ours or not, the machine's first.
+std::vector<Entry> UninstallKeys();
 // Every entry of the installer's, the machine's first.
 std::vector<Entry> Entries();
 // The entries whose plug-in is in this folder (no closing backslash).
