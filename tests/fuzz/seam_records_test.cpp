@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "fake_qapi.h"
+#include "fuzzed_qapi.h"
+
 namespace quarn::fuzz {
 namespace {
 
@@ -108,6 +111,25 @@ TEST(SeamRecords, RecordsAndTheShapeSplitAsJoined) {
   EXPECT_EQ(back.sleepQuantumMs, 16);
   EXPECT_EQ(back.renumberBeforeFrame, 9);
   EXPECT_EQ(back.renumbering, 3);
+}
+
+// A sticky record answers every later call of its function; another answers one call, and the
+// calls after it get the scripted library's own answers.
+TEST(SeamRecords, AStickyRecordStaysForEveryLaterCallAndAnotherIsUsedOnce) {
+  for (const bool sticky : {false, true}) {
+    SCOPED_TRACE(sticky ? "sticky" : "once");
+    const std::string fail = Writer().Head(Op::Fail, sticky, 7, TextMode::Text, "no hub").Bytes();
+    fake::Install();
+    const QApiTable t = FuzzedTable({{static_cast<uint8_t>(QApiFunction::RegisterHub), fail}});
+    BeginCallback("Init", 100);
+    char e[kErrorAreaSize] = "";
+    EXPECT_EQ(t.RegisterHub("usb", e), -8);
+    EXPECT_STREQ(e, "no hub");
+    for (int call = 0; call < 3; ++call) EXPECT_EQ(t.RegisterHub("usb", e) != 0, sticky) << call;
+    EndCallback();
+    EndInput();
+    fake::Uninstall();
+  }
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ TEST(LedTimeline, OneRowPerLedOneColumnPerAcceptedWrite) {
   EXPECT_EQ(p.image.At(30, 12), kTimelineAxis);       // the axis and the tick at 1 s
   EXPECT_EQ(p.image.At(30, 16), kTimelineAxis);
   EXPECT_EQ(p.image.At(31, 16), kTimelineBackground);
+  // A run that ends on a whole second has that second's tick too.
+  longer.ms[0][1] = 2002;
+  EXPECT_EQ(RenderLedTimeline(longer, l).ticks,
+            (std::vector<std::pair<int, int>>{{20, 0}, {30, 1}, {40, 2}}));
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
+
+#include "visualizer/bands.h"
+#include "visualizer/hsl_to_rgb.h"
+#include "visualizer/raster.h"
 
 namespace quarn {
 namespace {
@@ -21,6 +27,25 @@ TEST(Emblem, OpaqueRingOnATransparentBackground) {
   int partial = 0;
   for (uint32_t px : p) partial += (px >> 24) > 0 && (px >> 24) < 255;
   EXPECT_GT(partial, 0);
+}
+
+// The ring shows the six bands' hues, each over a sixth of it, as the bar graph colours them.
+TEST(Emblem, TheRingShowsEveryBandsHueOverASixthOfIt) {
+  const std::vector<uint32_t> p = EmblemPixels();
+  std::map<uint32_t, int> seen;  // colour -> how many of the ring's 360 samples
+  for (int degree = 0; degree < 360; ++degree) {
+    const double a = (degree + 0.5) * 3.14159265358979 / 180;
+    const int x = static_cast<int>(std::lround(31.5 + 25 * std::cos(a)));
+    const int y = static_cast<int>(std::lround(31.5 + 25 * std::sin(a)));
+    ++seen[p[static_cast<size_t>(y * 64 + x)] & 0xFFFFFFu];
+  }
+  ASSERT_EQ(seen.size(), static_cast<size_t>(kMaxBands));
+  for (int band = 0; band < kMaxBands; ++band) {
+    const uint32_t hue = ScreenColourToRgb(
+        HslToRgb(static_cast<uint32_t>(BandHue(band, kMaxBands)) << 16 | 255u << 8 | 127u));
+    ASSERT_EQ(seen.count(hue), 1u) << "band " << band;
+    EXPECT_NEAR(seen[hue], 360 / kMaxBands, 3) << "band " << band;
+  }
 }
 
 TEST(AboutTexts, NameNoRealAddress) {

@@ -14,8 +14,9 @@ bool Inside(const Box& inner, const Box& outer) {
   return inner.left > outer.left && inner.top > outer.top && inner.right < outer.right &&
          inner.bottom < outer.bottom;
 }
+// Apart with a gap between: boxes that touch are not apart (right and bottom are outside).
 bool Apart(const Box& a, const Box& b) {
-  return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
+  return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
 }
 
 TEST(StandInLayout, EveryDiscInsideItsOwnPanelAndEveryPanelInsideTheWindow) {

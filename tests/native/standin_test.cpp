@@ -243,6 +243,7 @@ TEST(StandInRequests, A400sBodyIsJsonWhateverTheValueHeld) {
       {"a\tb", "{\"error\":\"unescaped '\\u0009' in the value\"}"},
       {"a\xc3\xa9", "{\"error\":\"unescaped '\\u00c3' in the value\"}"},
       {"a\x7f", "{\"error\":\"unescaped '\x7f' in the value\"}"},
+      {"a\x80", "{\"error\":\"unescaped '\\u0080' in the value\"}"},
       {"%4", "{\"error\":\"bad percent escape\"}"},
   };
   for (const auto& c : cases) {
@@ -426,6 +427,14 @@ TEST_F(StandInTest, PlaceDescriptorsMoveUpWhenADeviceGoes) {
     ASSERT_EQ(NativeApi().GetDevicePath(moved, root, path, sizeof path, &needed, area.text), 0);
     EXPECT_STREQ(root, "HUB-1");
     EXPECT_STREQ(path, "/bySerial/NEXT-1/");
+    // The size it asks for is enough, to the byte; a byte less is refused, not cut.
+    char exact[sizeof "/bySerial/NEXT-1/"] = {};
+    ASSERT_EQ(needed, static_cast<int32_t>(sizeof exact));
+    EXPECT_EQ(NativeApi().GetDevicePath(moved, root, exact, needed, &needed, area.text), 0);
+    EXPECT_STREQ(exact, "/bySerial/NEXT-1/");
+    char cut[sizeof exact] = {};
+    EXPECT_LT(NativeApi().GetDevicePath(moved, root, cut, needed - 1, &needed, area.text), 0);
+    EXPECT_EQ(std::string(area.text), "path buffer too small");
     EXPECT_LT(NativeApi().GetDevicePath(4 - (places ? 1 : 0), root, nullptr, 0, &needed, area.text),
               0);
     EXPECT_EQ(std::string(area.text), "unknown device descriptor");

@@ -41,6 +41,11 @@ TEST(TestSignal, NamesAndLengths) {
   EXPECT_FALSE(MakeTestSignal("noise", 1, 44100, pcm, error));
   EXPECT_EQ(error, "unknown test signal 'noise' (music, sweep or silence)");
   EXPECT_FALSE(MakeTestSignal("music", 0, 44100, pcm, error));
+  // The bounds the message names: an hour is the longest (at 10 Hz, to stay small).
+  EXPECT_TRUE(MakeTestSignal("silence", 3600, 10, pcm, error)) << error;
+  EXPECT_EQ(pcm.Frames(), 36000);
+  EXPECT_FALSE(MakeTestSignal("silence", 3600.5, 10, pcm, error));
+  EXPECT_EQ(error, "signal length must be between 0 and 3600 seconds");
 }
 
 }  // namespace

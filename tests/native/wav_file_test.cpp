@@ -96,6 +96,43 @@ TEST(Wav, ExtensibleFormatOfPcmIsRead) {
   EXPECT_EQ(error, "not PCM (format 3)");
 }
 
+// A data chunk that ends inside a frame: the whole frames are read, the cut one is left out,
+// so that the channels stay in step.
+TEST(Wav, AFrameCutInTwoIsLeftOut) {
+  std::vector<uint8_t> bytes = EncodeWav(Stereo());  // 3 frames, 12 bytes of data
+  bytes.push_back(0x11);                             // half a frame more: one sample
+  bytes.push_back(0x22);
+  bytes[40] = 14;  // the data chunk's length
+  bytes[4] = static_cast<uint8_t>(bytes.size() - 8);
+  Pcm out;
+  std::string error;
+  ASSERT_TRUE(ParseWav(bytes, out, error)) << error;
+  EXPECT_EQ(out.samples, Stereo().samples);
+  EXPECT_EQ(out.Frames(), 3);
+}
+
+// An extensible format chunk too short to hold its sub-format (24 or 25 bytes) is read as what
+// it says, format 0xFFFE, not PCM: the sub-format is never read from the bytes past the chunk,
+// even where those bytes would say PCM.
+TEST(Wav, AnExtensibleChunkTooShortForItsSubFormatIsNotReadPastItsEnd) {
+  for (const int length : {24, 25}) {
+    SCOPED_TRACE(length);
+    std::vector<uint8_t> bytes = Extensible(Stereo(), 1);
+    // Cut the format chunk to `length`, padded to even; what follows starts with 1, 0: PCM,
+    // had the sub-format been read there.
+    const size_t cut = 20 + length + (length & 1);
+    bytes.erase(bytes.begin() + static_cast<long>(cut), bytes.begin() + 20 + 40);
+    bytes[16] = static_cast<uint8_t>(length);
+    const std::vector<uint8_t> next = {1, 0, 'x', 'x', 0, 0, 0, 0};
+    bytes.insert(bytes.begin() + static_cast<long>(cut), next.begin(), next.end());
+    bytes[4] = static_cast<uint8_t>(bytes.size() - 8);
+    Pcm out;
+    std::string error;
+    EXPECT_FALSE(ParseWav(bytes, out, error));
+    EXPECT_EQ(error, "not PCM (format 65534)");
+  }
+}
+
 TEST(Wav, RejectsWhatItCannotPlay) {
   struct Case {
     size_t offset;  // byte to patch in the canonical header
