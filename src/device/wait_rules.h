@@ -51,9 +51,11 @@ constexpr int kPiecesPastDeadline = 8;  // 4 KB in 512-byte pieces
 // that an input that runs into them ends in microseconds; the fuzz targets check every bound in
 // terms of these same constants, so the rules they check are the product's.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr bool kFuzzingBounds = true;  // the fuzz targets refuse to build without them
 constexpr int64_t kMaxPieces = 128;
 constexpr int64_t kMsPerAllowedSleep = 25;
 #else
+constexpr bool kFuzzingBounds = false;
 constexpr int64_t kMaxPieces = 65536;  // 32 MB in 512-byte pieces
 constexpr int64_t kMsPerAllowedSleep = kSleepStepMs;
 #endif

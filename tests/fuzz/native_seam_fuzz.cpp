@@ -26,9 +26,16 @@
 
 #include "bitmap_platform.h"
 #include "device/quarn_api.h"
+#include "device/wait_rules.h"
 #include "fake_qapi.h"
 #include "fuzzed_qapi.h"
 #include "plugin/quarn_plugin.h"
+
+// In the fuzz build the wait's last bounds must be its small ones: with the product's, an input
+// that runs into them costs seconds, and the fuzzer makes a quarter of its runs.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+static_assert(quarn::kFuzzingBounds, "wait_rules.h did not take the fuzz build's small bounds");
+#endif
 
 namespace {
 
