@@ -376,6 +376,25 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
                                                                 : "");
     EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_name"),
               c.iniNamesPlugin ? "vis_quarnwick.dll" : "vis_other.dll");
+    // The plug-in's one module is number 0; the one the player had comes back at the uninstall.
+    EXPECT_EQ(IniValue(player + "winamp.ini", "visplugin_num"), c.iniNamesPlugin ? "0" : "1");
+    // Every note the uninstall goes by is true of the files and the ini that it names.
+    EXPECT_EQ(EntryValue("PlayerFolder"), player.substr(0, player.size() - 1));
+    EXPECT_EQ(EntryValue("InstallLocation"), vis.substr(0, vis.size() - 1));
+    EXPECT_EQ(EntryValue("PluginFile"), vis + "vis_quarnwick.dll");
+    EXPECT_EQ(EntryValue("IniFile"), player + "winamp.ini");
+    for (const std::string note : {"StandInFile", "StandInSettings"}) {
+      SCOPED_TRACE(note);
+      const std::string path = EntryValue(note.c_str());
+      EXPECT_EQ(path, c.standinInstalled
+                          ? vis + (note == "StandInFile" ? "qapi.dll" : "qapi-standin.txt")
+                          : "");
+      EXPECT_EQ(EntryValue((note + "Sha256").c_str()),
+                path.empty() ? "" : Sha256Hex(FileBytes(path)));
+    }
+    EXPECT_EQ(EntryValue("WroteIni"), c.iniNamesPlugin ? "1" : "");
+    EXPECT_EQ(EntryValue("PreviousVisPlugin"), c.iniNamesPlugin ? "vis_other.dll" : "");
+    EXPECT_EQ(EntryValue("PreviousVisNum"), c.iniNamesPlugin ? "1" : "");
     if (c.standinInstalled) {
       // Its settings file, a text file on a Windows disk, has CR LF line ends.
       const std::string settings = FileBytes(vis + "qapi-standin.txt");
@@ -970,6 +989,10 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
       const std::vector<Entry> ofSecond = EntriesOf(second + "Plugins");
       ASSERT_EQ(ofFirst.size(), 1u);
       ASSERT_EQ(ofSecond.size(), 1u);
+      // The first free name in each part of the registry: the second of one part is "-2".
+      EXPECT_EQ(ofFirst.front().key, "QuarnwickVis");
+      EXPECT_EQ(ofSecond.front().key,
+                std::string(c.first) == c.other ? "QuarnwickVis-2" : "QuarnwickVis");
       const std::string& removedFolder = firstIsRemoved ? player : second;
       const std::string& keptFolder = firstIsRemoved ? second : player;
       const Entry removed = firstIsRemoved ? ofFirst.front() : ofSecond.front();

@@ -21,6 +21,8 @@ std::string ShippedPlugin();
 std::string ShippedStandIn();
 
 std::string FileBytes(const std::string& path);
+// The SHA-256 of some bytes, in lower-case hex, through Windows' CryptoAPI; "" if it fails.
+std::string Sha256Hex(const std::string& bytes);
 bool FileExists(const std::string& path);
 // Every file below a folder (with its closing backslash), with its bytes; a folder is its name
 // with a closing backslash and no bytes.
