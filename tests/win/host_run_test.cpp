@@ -156,6 +156,16 @@ TEST(HostRun, NotAPluginIsReportedWithoutInit) {
   EXPECT_NE(r.error.find("cannot load"), std::string::npos) << r.error;
 }
 
+// A plug-in of another header version is refused before anything of it is called.
+TEST(HostRun, APluginOfAnotherHeaderVersionIsRefusedWithoutInit) {
+  RunSettings s;
+  s.pluginPath = BinDir() + "other_header_vis.dll";
+  const RunReport r = RunVisualization(s, Constant(0));
+  EXPECT_FALSE(r.loaded);
+  EXPECT_FALSE(r.initCalled);
+  EXPECT_NE(r.error.find("header version 0x200, expected 0x101"), std::string::npos) << r.error;
+}
+
 // Runs the host program and returns its exit status and what it printed.
 int RunHost(const std::string& args, std::string& output) {
   HostProcess host(args);

@@ -275,25 +275,48 @@ TEST(StandInWindow, ManyModulesOfManyLedsFitTheScreen) {
 }
 
 // A module that appears after the window opened gets its place: the window grows to take it.
+// A module that appears after the window opened gets room: beside the others, the window grows
+// wider; in a row of its own (a fifth module), taller. Either way its panel is shown whole.
 TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
-  const QApiTable t = LoadCopy("window-grows",
-                               "window on\nmodule QRN-FIRST leds=1\n"
-                               "module QRN-LATER leds=1 appear-after=1\n");
-  HWND window = RegisteredWindow(t);
-  ASSERT_NE(window, nullptr);
-  RECT before = {};
-  GetWindowRect(window, &before);
-  char e[kErrorAreaSize] = "";
-  ASSERT_GE(t.UpdateDeviceList(e), 0) << e;
-  Write(t, "QRN-LATER", "GET /api/colorLed1/rgbColor?rgbColor=0x5A19C3 HTTP/1.1\r\n\r\n");
-  ASSERT_TRUE(ShowsColour(window, 0x5A19C3));
-  RECT after = {};
-  for (int i = 0; i < 50 && after.right - after.left <= before.right - before.left; ++i) {
-    GetWindowRect(window, &after);
-    Sleep(20);
+  struct {
+    const char* what;
+    const char* settings;
+    const char* first;  // a module there from the start
+    bool wider, taller;
+  } cases[] = {
+      {"beside the first",
+       "window on\nmodule QRN-FIRST leds=1\nmodule QRN-LATER leds=1 appear-after=1\n", "QRN-FIRST",
+       true, false},
+      {"in a row of its own",
+       "window on\nmodule QRN-A leds=1\nmodule QRN-B leds=1\nmodule QRN-C leds=1\n"
+       "module QRN-D leds=1\nmodule QRN-LATER leds=1 appear-after=1\n",
+       "QRN-A", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QApiTable t = LoadCopy(std::string("window-grows-") + c.first, c.settings);
+    HWND window = RegisteredWindow(t);
+    ASSERT_NE(window, nullptr);
+    // Once the modules of the start are shown, the window has their size.
+    Write(t, c.first, "GET /api/colorLed1/rgbColor?rgbColor=0x1A2B3C HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(ShowsColour(window, 0x1A2B3C));
+    RECT before = {};
+    GetWindowRect(window, &before);
+    char e[kErrorAreaSize] = "";
+    ASSERT_GE(t.UpdateDeviceList(e), 0) << e;
+    Write(t, "QRN-LATER", "GET /api/colorLed1/rgbColor?rgbColor=0x5A19C3 HTTP/1.1\r\n\r\n");
+    RECT after = before;
+    for (int i = 0; i < 50 && after.right - after.left == before.right - before.left &&
+                    after.bottom - after.top == before.bottom - before.top;
+         ++i) {
+      Sleep(20);
+      GetWindowRect(window, &after);
+    }
+    EXPECT_EQ(after.right - after.left > before.right - before.left, c.wider);
+    EXPECT_EQ(after.bottom - after.top > before.bottom - before.top, c.taller);
+    EXPECT_TRUE(ShowsColour(window, 0x5A19C3));
+    t.FreeAPI();
   }
-  EXPECT_GT(after.right - after.left, before.right - before.left);
-  t.FreeAPI();
 }
 
 }  // namespace
