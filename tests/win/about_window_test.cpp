@@ -69,6 +69,53 @@ TEST_F(AboutWindowTest, ConfigIsModalAndReturnsWhenClosedTwiceInARow) {
   m->Quit(m);
 }
 
+// What the About box borrows of its thread it gives back: a window that was disabled before it
+// opened stays disabled (only those it disabled come back), a quit message posted while it is
+// open still reaches the thread's own loop, and its fonts are deleted when it closes.
+TEST_F(AboutWindowTest, GivesBackWhatItBorrowedOfItsThread) {
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "QuarnAboutTestOwner";
+  RegisterClassA(&wc);
+  HWND busy =
+      CreateWindowA(wc.lpszClassName, "a window disabled by the player", WS_POPUP | WS_VISIBLE, 0,
+                    0, 50, 50, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND idle = CreateWindowA(wc.lpszClassName, "a window of the player", WS_POPUP | WS_VISIBLE, 60,
+                            0, 50, 50, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(busy, nullptr);
+  EnableWindow(busy, FALSE);
+  const DWORD thread = GetCurrentThreadId();
+  std::atomic<bool> idleDisabled{false};
+  std::atomic<HGDIOBJ> font{nullptr}, bold{nullptr};
+  std::thread user([&] {
+    HWND about = WaitForWindow(nullptr, "About");
+    if (!about) return;
+    idleDisabled = !IsWindowEnabled(idle);
+    font = reinterpret_cast<HGDIOBJ>(
+        SendMessageA(FindWindowExA(about, nullptr, "Button", "Close"), WM_GETFONT, 0, 0));
+    bold = reinterpret_cast<HGDIOBJ>(SendMessageA(
+        FindWindowExA(about, nullptr, "Static", "www.quarnwick.example"), WM_GETFONT, 0, 0));
+    PostThreadMessageA(thread, WM_QUIT, 7, 0);  // the player quits while the box is open
+  });
+  m->Config(m);  // the quit ends the box too
+  user.join();
+  EXPECT_TRUE(idleDisabled);
+  EXPECT_TRUE(IsWindowEnabled(idle));
+  EXPECT_FALSE(IsWindowEnabled(busy));
+  MSG msg = {};
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 7u);
+  ASSERT_NE(font.load(), nullptr);
+  ASSERT_NE(bold.load(), nullptr);
+  EXPECT_NE(font.load(), bold.load());
+  EXPECT_EQ(GetObjectType(font), 0u);  // deleted
+  EXPECT_EQ(GetObjectType(bold), 0u);
+  DestroyWindow(busy);
+  DestroyWindow(idle);
+}
+
 TEST_F(AboutWindowTest, FrameAndPosition) {
   std::atomic<bool> checked{false};
   std::thread user([&] {
