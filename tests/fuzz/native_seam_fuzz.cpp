@@ -34,7 +34,9 @@
 // In the fuzz build the wait's last bounds must be its small ones: with the product's, an input
 // that runs into them costs seconds, and the fuzzer makes a quarter of its runs.
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-static_assert(quarn::kFuzzingBounds, "wait_rules.h did not take the fuzz build's small bounds");
+static_assert(quarn::kFuzzingBounds && quarn::kMaxPieces <= 1024 &&
+                  quarn::kMsPerAllowedSleep > quarn::kSleepStepMs,
+              "wait_rules.h did not take the fuzz build's small bounds");
 #endif
 
 namespace {

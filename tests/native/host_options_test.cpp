@@ -66,6 +66,8 @@ TEST(HostOptions, SaysWhatIsWrong) {
        "--cycles takes a whole number from 1 to 10000000, not '10000001'"},
       {{"a.dll", "--delay", "-1"}, "--delay takes milliseconds from 0 to 10000, not '-1'"},
       {{"a.dll", "--delay", "10001"}, "--delay takes milliseconds from 0 to 10000, not '10001'"},
+      {{"a.dll", "--module", "-1"}, "--module takes a module index, not '-1'"},
+      {{"a.dll", "--module", "1001"}, "--module takes a module index, not '1001'"},
   };
   std::string error;
   for (const auto& c : cases) {
@@ -86,6 +88,11 @@ TEST(HostOptions, SaysWhatIsWrong) {
       << error;
   EXPECT_EQ(one.delayMs, 10000);
   EXPECT_FALSE(one.resources);
+  HostOptions two;  // the fewest cycles that are several
+  ASSERT_TRUE(ParseHostOptions({"--cycles", "2", "--module", "1000", "p.dll"}, two, error))
+      << error;
+  EXPECT_TRUE(two.resources);
+  EXPECT_EQ(two.module, 1000);
   HostOptions probed;
   ASSERT_TRUE(ParseHostOptions({"--resources", "p.dll"}, probed, error)) << error;
   EXPECT_TRUE(probed.resources);

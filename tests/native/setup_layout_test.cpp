@@ -29,6 +29,27 @@ TEST(Emblem, OpaqueRingOnATransparentBackground) {
   EXPECT_GT(partial, 0);
 }
 
+// A disc of radius 31 whose rim is smoothed over a pixel, around a grey centre of radius 20:
+// opaque inside the rim, clear outside it, the ring's colours from radius 20 on.
+TEST(Emblem, ADiscOfRadius31WithARingFrom20) {
+  const std::vector<uint32_t> p = EmblemPixels();
+  int notOpaque = 0, notClear = 0, notGrey = 0, notRing = 0;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const double r = std::hypot(x - 31.5, y - 31.5);
+      const uint32_t px = p[static_cast<size_t>(y * 64 + x)];
+      notOpaque += r <= 30.5 && px >> 24 != 255u;
+      notClear += r >= 31.5 && px >> 24 != 0u;
+      notGrey += r < 19.5 && (px & 0xFFFFFFu) != 0x202020u;
+      notRing += r >= 20.5 && r <= 30.5 && (px & 0xFFFFFFu) == 0x202020u;
+    }
+  }
+  EXPECT_EQ(notOpaque, 0);
+  EXPECT_EQ(notClear, 0);
+  EXPECT_EQ(notGrey, 0);
+  EXPECT_EQ(notRing, 0);
+}
+
 // The ring shows the six bands' hues, each over a sixth of it, as the bar graph colours them.
 TEST(Emblem, TheRingShowsEveryBandsHueOverASixthOfIt) {
   const std::vector<uint32_t> p = EmblemPixels();

@@ -48,6 +48,8 @@ TEST(StandInLayout, EveryDiscInsideItsOwnPanelAndEveryPanelInsideTheWindow) {
       for (size_t k = 0; k < leds[i]; ++k) {
         const Box& disc = layout.discs[i][k];
         EXPECT_TRUE(Inside(disc, panel)) << "module " << i << ", LED " << k;
+        // As much room below the discs as on their left.
+        EXPECT_GE(panel.bottom - disc.bottom, layout.discs[i][0].left - panel.left) << "LED " << k;
         EXPECT_GE(disc.top, panel.top + kDetailTop + 16) << "over the texts: LED " << k;
         for (size_t m = 0; m < k; ++m) {
           EXPECT_TRUE(Apart(disc, layout.discs[i][m])) << "LEDs " << m << " and " << k;
@@ -93,12 +95,13 @@ TEST(StandInLayout, RowsTakeMorePanelsWhenFourWouldBeTallerThanTheScreen) {
     int maxWidth, maxHeight;
     int perRow;  // panels in the first row
   } cases[] = {
-      {INT_MAX, INT_MAX, 4},            // room enough: four, as always
-      {1018, four.height, 4},           // exactly tall enough for four
-      {1018, four.height - 1, 5},       // a pixel less: five, two rows
-      {1018, 700, 5},                   // a 1024 x 768 screen, less the frame and the task bar
-      {1018, 300, 6},                   // one row needs more than fits the width: as wide as fits
-      {four.width, four.height - 1, 4}  // no wider row fits the width: four
+      {INT_MAX, INT_MAX, 4},             // room enough: four, as always
+      {1018, four.height, 4},            // exactly tall enough for four
+      {1018, four.height - 1, 5},        // a pixel less: five, two rows
+      {1018, 700, 5},                    // a 1024 x 768 screen, less the frame and the task bar
+      {1018, 300, 6},                    // one row needs more than fits the width: as wide as fits
+      {four.width, four.height - 1, 4},  // no wider row fits the width: four
+      {INT_MAX, four.height / 3, 9},     // only one row is low enough: all nine in it
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.maxWidth) + " x " + std::to_string(c.maxHeight));
