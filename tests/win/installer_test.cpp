@@ -857,6 +857,16 @@ TEST_F(InstallerTest, TheUninstallGivesThePlayerBackTheVisualizationItHad) {
               c.ini ? std::string(c.ini) : std::string("(none)"));
     EXPECT_TRUE(Snapshot(player) == before);
   }
+  // An ini the install made, to which the player (or the user) has added a line since, is the
+  // user's too: it stays, with that line and without ours.
+  TearDown();
+  SetUp();
+  const std::string ini = player + "winamp.ini";
+  DeleteFileA(ini.c_str());
+  ASSERT_EQ(Install(QUARN_VERSION, "/DEFAULTVIS"), 0);
+  std::ofstream(ini, std::ios::app | std::ios::binary) << "volume=120\r\n";
+  ASSERT_TRUE(Uninstall());
+  EXPECT_EQ(FileBytes(ini), "[Winamp]\r\nvolume=120\r\n");
 }
 
 // On the folder page, a folder without the player is refused with a box that says so, and the
@@ -1084,12 +1094,45 @@ TEST_F(InstallerTest, AnInstallMovedOutOfASharedVisDirLeavesTheOtherPlayersFiles
   EXPECT_EQ(EntriesOf(shared).front().Value("PlayerFolder") + "\\", second);
   EXPECT_TRUE(Snapshot(shared + "\\") == installed);
   EXPECT_TRUE(FileExists(own + "\\vis_quarnwick.dll"));
+  // The moved install keeps no note of the shared folder's files: its uninstall leaves them.
+  ASSERT_TRUE(Uninstall(EntriesOf(own).front()));
+  EXPECT_TRUE(Snapshot(own + "\\").empty());
+  EXPECT_TRUE(Snapshot(shared + "\\") == installed);
   ASSERT_TRUE(Uninstall(EntriesOf(shared).front()));
   EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);  // the stand-in went with the last entry
-  ASSERT_TRUE(Uninstall(EntriesOf(own).front()));
   EXPECT_TRUE(Entries().empty());
-  EXPECT_TRUE(Snapshot(own + "\\").empty());
   for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
+}
+
+// A Plugins folder that the first player's install made, which a second player's VisDir then
+// names: whichever entry goes first, the folder goes with the last, once it is empty.
+TEST_F(InstallerTest, AFolderTheInstallMadeGoesWithTheLastEntryThatUsesIt) {
+  for (const bool madeItGoesFirst : {true, false}) {
+    SCOPED_TRACE(madeItGoesFirst ? "the entry that made it first" : "the other first");
+    TearDown();
+    SetUp();
+    const std::string second = TempPath("second-of-plugins\\");
+    RemoveTree(second.substr(0, second.size() - 1));
+    CreateDirectoryA(second.c_str(), nullptr);
+    std::ofstream(second + "winamp.exe") << "a stub of the second player";
+    RemoveDirectoryA((player + "Plugins").c_str());
+    const auto before = Snapshot(player);
+    ASSERT_EQ(InstallInto(player, QUARN_VERSION, ""), 0);
+    const std::string plugins = player + "Plugins";
+    std::ofstream(second + "winamp.ini", std::ios::binary)
+        << "[Winamp]\r\nVisDir=" << plugins << "\r\n";
+    ASSERT_EQ(InstallInto(second, QUARN_VERSION, ""), 0);
+    ASSERT_EQ(EntriesOf(plugins).size(), 2u);
+    const Entry made =
+        EntriesOf(plugins)[EntriesOf(plugins)[0].Value("PlayerFolder") + "\\" == player ? 0 : 1];
+    const Entry other = EntriesOf(plugins)[made.key == EntriesOf(plugins)[0].key ? 1 : 0];
+    ASSERT_TRUE(Uninstall(madeItGoesFirst ? made : other));
+    EXPECT_TRUE(FileExists(plugins + "\\vis_quarnwick.dll"));
+    ASSERT_TRUE(Uninstall(madeItGoesFirst ? other : made));
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_EQ(Snapshot(player), before);  // no Plugins left
+    RemoveTree(second.substr(0, second.size() - 1));
+  }
 }
 
 // One player installed for everyone and again for this user alone, or the other way round: one
