@@ -147,23 +147,25 @@ TEST(FramePieces, CountTheFramesTheHostCounts) {
   DeleteFileA(path.c_str());
 }
 
+// What is not a plug-in of the player's header version is refused before anything of it is
+// called: a file that cannot be loaded, or a plug-in whose records may be laid out otherwise.
 TEST(HostRun, NotAPluginIsReportedWithoutInit) {
-  RunSettings s;
-  s.pluginPath = BinDir() + "no-such-plugin.dll";
-  const RunReport r = RunVisualization(s, Constant(0));
-  EXPECT_FALSE(r.loaded);
-  EXPECT_FALSE(r.initCalled);
-  EXPECT_NE(r.error.find("cannot load"), std::string::npos) << r.error;
-}
-
-// A plug-in of another header version is refused before anything of it is called.
-TEST(HostRun, APluginOfAnotherHeaderVersionIsRefusedWithoutInit) {
-  RunSettings s;
-  s.pluginPath = BinDir() + "other_header_vis.dll";
-  const RunReport r = RunVisualization(s, Constant(0));
-  EXPECT_FALSE(r.loaded);
-  EXPECT_FALSE(r.initCalled);
-  EXPECT_NE(r.error.find("header version 0x200, expected 0x101"), std::string::npos) << r.error;
+  const struct {
+    const char* dll;
+    const char* error;
+  } cases[] = {
+      {"no-such-plugin.dll", "cannot load"},
+      {"other_header_vis.dll", "header version 0x200, expected 0x101"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dll);
+    RunSettings s;
+    s.pluginPath = BinDir() + c.dll;
+    const RunReport r = RunVisualization(s, Constant(0));
+    EXPECT_FALSE(r.loaded);
+    EXPECT_FALSE(r.initCalled);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
 }
 
 // Runs the host program and returns its exit status and what it printed.
