@@ -49,11 +49,13 @@ void Label(quarn::TimelinePicture& p, const quarn::LedTimeline& t, const quarn::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) == "--help") {
-    std::fprintf(argc == 2 ? stdout : stderr,
+  // Only --help is a success; any other count of arguments is a wrong usage.
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
+  if (help || argc != 3) {
+    std::fprintf(help ? stdout : stderr,
                  "Usage: ledtimeline TRACE.txt OUT.png\n"
                  "TRACE.txt is the file named by QUARN_STANDIN_TRACE during a run.\n");
-    return argc == 2 ? 0 : 64;
+    return help ? 0 : 64;
   }
   std::ifstream in(argv[1]);
   if (!in) {

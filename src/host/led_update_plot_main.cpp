@@ -23,11 +23,13 @@ struct Point {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string(argv[1]) == "--help") {
-    std::fprintf(argc == 2 ? stdout : stderr,
+  // Only --help is a success; any other count of arguments is a wrong usage.
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
+  if (help || argc != 3) {
+    std::fprintf(help ? stdout : stderr,
                  "Usage: ledplot TABLE.txt OUT.png\n"
                  "TABLE.txt: lines of \"latency_ms leds median_update_ms\".\n");
-    return argc == 2 ? 0 : 64;
+    return help ? 0 : 64;
   }
   std::ifstream in(argv[1]);
   if (!in) {
@@ -49,7 +51,12 @@ int main(int argc, char** argv) {
   HDC dc = CreateCompatibleDC(nullptr);
   uint32_t* pixels = nullptr;
   HBITMAP dib = quarn::CreatePictureBitmap(dc, kWidth, kHeight, &pixels);
-  if (!dib) return 1;
+  if (!dib) {
+    std::fprintf(stderr, "ledplot: cannot make a %d x %d picture: out of memory?\n", kWidth,
+                 kHeight);
+    DeleteDC(dc);
+    return 1;
+  }
   HGDIOBJ oldBitmap = SelectObject(dc, dib);
   RECT all = {0, 0, kWidth, kHeight};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
