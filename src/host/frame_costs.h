@@ -9,7 +9,7 @@
 
 #include "host/duration_stats.h"
 #include "host/figures.h"
-#include "host/frame_rule.h"
+#include "visualizer/frame_rule.h"
 
 namespace quarn {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "about/setup_layout.h"
+#include "about/about_layout.h"
 #include "win32/form_layout.h"
 #include "win32/window_object.h"
 

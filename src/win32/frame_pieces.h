@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "host/frame_rule.h"
+#include "visualizer/frame_rule.h"
 #include "visualizer/led_sink.h"
 #include "win32/performance_clock.h"
 

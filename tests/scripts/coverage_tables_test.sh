@@ -34,7 +34,7 @@ Directory: /work/main
 ------------------------------------------------------------------------------
 File                                       Lines    Exec  Cover   Missing
 ------------------------------------------------------------------------------
-src/about/setup_layout.cpp                    20      20   100%
+src/about/about_layout.cpp                    20      20   100%
 src/qapi_standin/a_file_whose_name_is_long_enough_to_wrap.cpp
                                              100      50    50%   1-3,7
 src/qapi_standin/sim_world.cpp                30      30   100%
