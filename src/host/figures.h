@@ -11,7 +11,8 @@ namespace quarn {
 
 class Figures {
  public:
-  // `key` is made of letters, digits, '_' and '.'; `value` has no line break.
+  // `key` is made of lower-case words joined by '_', a '.' before each narrower part
+  // ("frame_cost.text_kept.median_ms"); `value` has no line break.
   void Add(const std::string& key, const std::string& value);
   void Add(const std::string& key, int64_t value);
   // KEY.median_ms, KEY.p95_ms, KEY.p99_ms, KEY.max_ms and KEY.count.

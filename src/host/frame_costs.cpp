@@ -48,8 +48,8 @@ void FrameCosts::AddFigures(Figures& figures) const {
   int64_t messagesUs = 0;
   for (const auto& [target, us] : messageUs_) messagesUs += us;
   figures.Add("frame_cost.messages_ms", HundredthsOfMs(frames_ ? messagesUs / frames_ : 0));
-  figures.AddDurations("frame_cost_text_kept", kept_);
-  figures.AddDurations("frame_cost_text_changed", changed_);
+  figures.AddDurations("frame_cost.text_kept", kept_);
+  figures.AddDurations("frame_cost.text_changed", changed_);
 }
 
 }  // namespace quarn

@@ -144,21 +144,47 @@ void PrintReport(const RunReport& r, const RunSettings& s) {
   if (r.screenshotSaved) std::printf("screenshot: %s\n", s.screenshotPath.c_str());
 }
 
+// A probe's moment as a part of a figure's key: "during (first frame)" -> during_first_frame.
+std::string KeyPart(const std::string& words) {
+  std::string key;
+  for (char c : words) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      key += c;
+    } else if (c >= 'A' && c <= 'Z') {
+      key += static_cast<char>(c - 'A' + 'a');
+    } else if (!key.empty() && key.back() != '_') {
+      key += '_';
+    }
+  }
+  while (!key.empty() && key.back() == '_') key.pop_back();
+  return key;
+}
+
 // The report's figures by name, for scripts: see Figures.
 std::string FiguresOf(const RunReport& r) {
   Figures f;
   f.Add("frames", r.frames);
+  f.Add("cycles", r.cyclesRun);
   f.AddDurations("init", r.initTimes);
   f.AddDurations("first_render", r.firstRenderTimes);
   f.AddDurations("render", r.renderTimes);
-  f.AddDurations("render_text_kept", r.renderTimesTextKept);
-  f.AddDurations("render_text_changed", r.renderTimesTextChanged);
+  f.AddDurations("render.text_kept", r.renderTimesTextKept);
+  f.AddDurations("render.text_changed", r.renderTimesTextChanged);
   r.frameCosts.AddFigures(f);
   f.Add("periods", r.periods);
   f.Add("late_periods", r.latePeriods);
   if (r.latePeriods > 0) f.Add("last_late_frame", r.lastLateFrame);
   f.AddDurations("between_renders", r.betweenRenders);
   f.AddDurations("quit", r.quitTimes);
+  for (const auto& [when, counts] : r.resources) {
+    const std::string key = "resources." + KeyPart(when) + ".";
+    f.Add(key + "private_kb", counts.privateKb);
+    f.Add(key + "working_set_kb", counts.workingSetKb);
+    f.Add(key + "heap_kb", counts.heapKb);
+    f.Add(key + "gdi_objects", counts.gdiObjects);
+    f.Add(key + "windows", counts.windows);
+    f.Add(key + "handles", counts.handles);
+  }
   const TimingSummary& t = r.timing;
   if (t.frames > 0) {
     f.Add("led_update.median_ms", t.MedianLedMs());

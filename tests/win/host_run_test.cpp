@@ -192,7 +192,9 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   const std::string path = TempPath("figures.txt");
   DeleteFileA(path.c_str());
   std::string out;
-  ASSERT_EQ(RunHost("--frames 25 --figures \"" + path + "\" \"" + PluginPath() + "\"", out), 0)
+  ASSERT_EQ(
+      RunHost("--frames 25 --resources --figures \"" + path + "\" \"" + PluginPath() + "\"", out),
+      0)
       << out;
   std::map<std::string, std::string> v;
   for (const std::string& line : ReadLines(path)) {
@@ -225,6 +227,19 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   says("\nLED update: median " + v["led_update.median_ms"] + " / p95 " + v["led_update.p95_ms"] +
        " / p99 " + v["led_update.p99_ms"] + " / max " + v["led_update.max_ms"] + " ms");
   says("frame rate: median " + v["frame_rate.median_hz"] + " Hz");
+  EXPECT_EQ(v["cycles"], "1");
+  // What the process holds at each probe, by its moment.
+  for (const auto& [key, when] :
+       {std::pair<std::string, std::string>{"before_loading", "before loading"},
+        {"during_first_frame", "during (first frame)"},
+        {"after_unloading", "after unloading"}}) {
+    const std::string k = "resources." + key + ".";
+    EXPECT_FALSE(v[k + "private_kb"].empty()) << key;
+    says("\nresources " + when + ": private " + v[k + "private_kb"] + " KB, working set " +
+         v[k + "working_set_kb"] + " KB, heap " + v[k + "heap_kb"] + " KB, GDI objects " +
+         v[k + "gdi_objects"]);
+    says("windows " + v[k + "windows"] + ", handles " + v[k + "handles"]);
+  }
 
   // A figures file that cannot be written fails the run, and says so.
   const std::string folder = TempPath("no-such-folder");
