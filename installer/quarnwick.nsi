@@ -205,16 +205,17 @@ Function MayPut
   Exch $0
 FunctionEnd
 
-; For the list: the plug-in, by its name; the stand-in's files, each where it may go, its
-; settings only with the stand-in they belong to. Each put file's note, and digest when it is
-; known by it.
-!macro PutListedFile NAME NOTE KIND LABEL SOURCE
+; For the list, in the plug-in's section: each file known by its name, put there and noted.
+!macro PutFileByName NAME NOTE KIND LABEL SOURCE
   !if "${KIND}" == "by name"
-    !ifdef PUT_BY_NAME
-      File "/oname=${NAME}" "${SOURCE}"
-      WriteRegStr SHCTX "${OWN_KEY}" "${NOTE}" "$VisDir\${NAME}"
-    !endif
-  !else ifndef PUT_BY_NAME
+    File "/oname=${NAME}" "${SOURCE}"
+    WriteRegStr SHCTX "${OWN_KEY}" "${NOTE}" "$VisDir\${NAME}"
+  !endif
+!macroend
+; For the list, in the stand-in's section: each file known by its content, where it may go,
+; noted with its digest; the settings only with the stand-in they belong to ($Put).
+!macro PutFileByContent NAME NOTE KIND LABEL SOURCE
+  !if "${KIND}" == "by content"
     ${If} $Put == "put"
       ${MayPut} "${NAME}" "${NOTE}" "${LABEL}" $Put
       ${If} $Put == "put"
@@ -240,9 +241,7 @@ Section "!Quarnwick plug-in" SecPlugin
   Call FindOwnEntry
   Call MoveEarlierInstall
   SetOutPath $VisDir
-  !define PUT_BY_NAME
-  !insertmacro InstallFiles PutListedFile
-  !undef PUT_BY_NAME
+  !insertmacro InstallFiles PutFileByName
   WriteUninstaller "$VisDir\${UNINSTALLER}"
   ; Each player's install a line of its own in Add/Remove Programs, told apart by its folder.
   WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in) for Winamp in $INSTDIR"
@@ -270,7 +269,7 @@ Section /o "Stand-in device library" SecStandIn
   ; Never over a device library that is not the stand-in this installer put there.
   SetOutPath $VisDir
   StrCpy $Put "put"
-  !insertmacro InstallFiles PutListedFile
+  !insertmacro InstallFiles PutFileByContent
   ; Whether the stand-in is in place decides the note; its settings file may be the user's.
   ${NotedFile} "StandInFile" "by content" $0 $1
   ${If} $0 == "$VisDir\qapi.dll"
