@@ -14,6 +14,7 @@ namespace quarn::standin {
 // "SERIAL.module luminosity=50 \n" then "SERIAL.ID rgbColor=0x000000 hslColor=0x000000\n" per
 // LED. The luminosity (0 to 100) is padded to three characters.
 std::string DeviceStateLines(const SimDevice& device);
+void AppendDeviceStateLines(const SimDevice& device, std::string& out);
 
 class StateFile {
  public:
@@ -23,7 +24,8 @@ class StateFile {
   ~StateFile() = default;
 
   // The first call writes every device's lines; later ones only those of device `changed`,
-  // over its old ones, in one write to the system, so the file is current if the process ends.
+  // over its old ones, in one write to the system, so the file is current if the process ends,
+  // and those of devices added after the last one it holds, after its end.
   void Update(const std::vector<SimDevice>& devices, size_t changed);
 
  private:

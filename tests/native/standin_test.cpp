@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -814,6 +815,70 @@ TEST(StandInStateFile, ADeviceSetItDoesNotHoldIsWrittenWhole) {
     EXPECT_EQ(FileText(path), a);
   }
   std::remove(path.c_str());
+}
+
+// Modules added after the last one the file holds are written after its end, and a change to
+// an earlier module at the same update still reaches its own lines.
+TEST(StandInStateFile, ModulesAddedAfterTheLastGoAtTheEnd) {
+  const std::string path = testing::TempDir() + "standin-state-added.txt";
+  std::remove(path.c_str());
+  {
+    standin::StateFile file(path);
+    std::vector<standin::SimDevice> devices = Config("module Q-A leds=2\n").devices;
+    file.Update(devices, 0);
+    devices.push_back(Config("module Q-B leds=1\n").devices[0]);
+    devices[1].leds[0].rgbColor = 0xABCDEF;
+    file.Update(devices, 1);
+    EXPECT_EQ(FileText(path),
+              "Q-A.module luminosity=50 \n"
+              "Q-A.colorLed1 rgbColor=0x000000 hslColor=0x000000\n"
+              "Q-A.colorLed2 rgbColor=0x000000 hslColor=0x000000\n"
+              "Q-B.module luminosity=50 \n"
+              "Q-B.colorLed1 rgbColor=0xABCDEF hslColor=0x000000\n");
+    devices.push_back(Config("module Q-C leds=0\n").devices[0]);
+    devices.push_back(Config("module Q-D leds=1\n").devices[0]);
+    devices[0].leds[1].hslColor = 0x00FF7F;
+    file.Update(devices, 0);
+    EXPECT_EQ(FileText(path),
+              "Q-A.module luminosity=50 \n"
+              "Q-A.colorLed1 rgbColor=0x000000 hslColor=0x000000\n"
+              "Q-A.colorLed2 rgbColor=0x000000 hslColor=0x00FF7F\n"
+              "Q-B.module luminosity=50 \n"
+              "Q-B.colorLed1 rgbColor=0xABCDEF hslColor=0x000000\n"
+              "Q-C.module luminosity=50 \n"
+              "Q-D.module luminosity=50 \n"
+              "Q-D.colorLed1 rgbColor=0x000000 hslColor=0x000000\n");
+    devices[3].luminosity = 100;
+    file.Update(devices, 3);
+    EXPECT_NE(FileText(path).find("Q-D.module luminosity=100\nQ-D.colorLed1"), std::string::npos);
+  }
+  std::remove(path.c_str());
+}
+
+// Values outside the stand-in's ranges (which the fuzzer and a future caller may give) keep
+// the line's shape: the luminosity as a whole decimal, the colours in as many digits as needed.
+TEST(StandInStateFile, LinesOfEveryWidth) {
+  const struct {
+    int32_t luminosity;
+    uint32_t rgb, hsl;
+    const char* lines;
+  } cases[] = {
+      {0, 0, 0xFFFFFF, "M.module luminosity=0  \nM.L rgbColor=0x000000 hslColor=0xFFFFFF\n"},
+      {42, 0xABCDEF, 0x10, "M.module luminosity=42 \nM.L rgbColor=0xABCDEF hslColor=0x000010\n"},
+      {-7, 0x1000000, 0xFFFFFFFF,
+       "M.module luminosity=-7 \nM.L rgbColor=0x1000000 hslColor=0xFFFFFFFF\n"},
+      {INT32_MIN, 0x0F00000, 0xF0000000,
+       "M.module luminosity=-2147483648\nM.L rgbColor=0xF00000 hslColor=0xF0000000\n"},
+  };
+  for (const auto& c : cases) {
+    standin::SimDevice d;
+    d.serial = "M";
+    d.luminosity = c.luminosity;
+    d.leds.push_back({"L"});
+    d.leds[0].rgbColor = c.rgb;
+    d.leds[0].hslColor = c.hsl;
+    EXPECT_EQ(standin::DeviceStateLines(d), c.lines) << c.luminosity;
+  }
 }
 
 TEST(StandInStateFile, AFileThatCannotBeWrittenLeavesTheDevicesWorking) {
