@@ -43,7 +43,8 @@ struct FunctionInfo {
 };
 int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& errorText);
 // The descriptor of the device that holds the function, and that device's serial.
-int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText);
+int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText,
+                          std::string* functionId = nullptr);
 
 // Creates the library's caches when the DLL loads and frees them, colour LEDs first, then
 // modules, then devices, when it unloads (see quarn_api_core.cpp).
@@ -161,10 +162,13 @@ class TQFunction {
 
   void ReportError(int32_t status, const std::string& message);
   int32_t ResolveDescriptor(int32_t& descriptor, std::string& errorText);
+  // The function's device, found through its descriptor and one look at its information,
+  // which also gives the function's id for a request.
   int32_t GetDevice(TQDevice*& device, std::string& errorText);
   int32_t NextHardwareId(std::string& hardwareId);
+  // A write's request and the device it goes to, from the one look of GetDevice.
   int32_t BuildSetRequest(const std::string& attribute, const std::string& value,
-                          std::string& request, std::string& errorText);
+                          std::string& request, TQDevice*& device, std::string& errorText);
   // budget and unsent: as for TQDevice::SendRequest. A kept write is no failure: 0.
   int32_t SetAttribute(const std::string& attribute, const std::string& value,
                        WaitDeadline* budget = nullptr, Unsent unsent = Unsent::Dropped);
@@ -176,8 +180,9 @@ class TQFunction {
   std::string ErrorMessage;
 
  private:
-  std::string request_;  // the last request's text, its room kept for the next
-  std::string serial_;   // the last write's device serial, likewise
+  std::string request_;     // the last request's text, its room kept for the next
+  std::string serial_;      // the last write's device serial, likewise
+  std::string functionId_;  // and the function's id
 };
 
 // Percent-escaping of an attribute value: letters and digits stay, every other byte is

@@ -137,17 +137,20 @@ int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& error
   return result;
 }
 
-int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText) {
+int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText,
+                          std::string* functionId) {
   if (!NativeApiLoaded()) return NotLoaded(errorText);
   ErrorArea area;
   int32_t device = 0;
   char serialArea[kSerialAreaSize] = {};
-  const int32_t result = NativeApi().GetFunctionInfo(function, &device, serialArea, nullptr,
-                                                     nullptr, nullptr, area.text);
+  char idArea[kFunctionIdAreaSize] = {};
+  const int32_t result = NativeApi().GetFunctionInfo(
+      function, &device, serialArea, functionId ? idArea : nullptr, nullptr, nullptr, area.text);
   errorText = area.Text();
   if (result < 0) return result;
   // Into the caller's room: a write's steady state allocates nothing.
   serial.assign(serialArea, strnlen(serialArea, sizeof serialArea));
+  if (functionId) functionId->assign(idArea, strnlen(idArea, sizeof idArea));
   return device;
 }
 

@@ -189,31 +189,27 @@ TQDevice::Piece TQDevice::ReadPiece() {
 bool TQDevice::ReadAnswer(Wait& wait, bool waitForMore, int maxPieces, bool* gotBytes) {
   int pieces = 0;
   int piecesPastDeadline = 0;
-  bool pieceBefore = false;
   for (;;) {
+    // A read, then a look at the end: an answer that has all come in, as a device's has by
+    // the next write, is read and seen to have ended in one look each.
+    const Piece piece = ReadPiece();
+    if (piece == Piece::Failed) return true;
     if (AnswerEnded()) {
       Flags &= ~Held;
       return true;
     }
-    // Past the wait, an answer that goes on is read at most kPiecesPastDeadline pieces more. The
-    // clocks are read only when the answer goes on after a piece, so an answer that ends with
-    // its piece, as a device's does, costs no clock reading.
-    if (pieceBefore && wait.Passed() && ++piecesPastDeadline >= kPiecesPastDeadline) return false;
-    switch (ReadPiece()) {
-      case Piece::Failed:
-        return true;
-      case Piece::Bytes:
-        if (gotBytes) *gotBytes = true;
-        wait.CountPiece();
-        if (++pieces >= maxPieces) return false;
-        pieceBefore = true;
-        break;
-      case Piece::Nothing:
-        pieceBefore = false;
-        if (!waitForMore || wait.Passed()) return false;
-        wait.Sleep();
-        break;
+    if (piece == Piece::Bytes) {
+      if (gotBytes) *gotBytes = true;
+      wait.CountPiece();
+      if (++pieces >= maxPieces) return false;
+      // Past the wait, an answer that goes on is read at most kPiecesPastDeadline pieces more.
+      // The clocks are read only when the answer goes on after a piece, so an answer that ends
+      // with its piece costs no clock reading.
+      if (wait.Passed() && ++piecesPastDeadline >= kPiecesPastDeadline) return false;
+      continue;
     }
+    if (!waitForMore || wait.Passed()) return false;
+    wait.Sleep();
   }
 }
 

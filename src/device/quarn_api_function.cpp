@@ -27,7 +27,7 @@ int32_t TQFunction::GetDevice(TQDevice*& device, std::string& errorText) {
   const int32_t status = ResolveDescriptor(descriptor, errorText);
   if (status < 0) return status;
   std::string& serial = serial_;
-  const int32_t deviceDescriptor = GetFunctionDevice(descriptor, serial, errorText);
+  const int32_t deviceDescriptor = GetFunctionDevice(descriptor, serial, errorText, &functionId_);
   if (deviceDescriptor < 0) return deviceDescriptor;
   device = TQDevice::FindDevice(deviceDescriptor, serial);
   return 0;
@@ -84,22 +84,12 @@ void AppendEscaped(const std::string& value, std::string& out) {
 }
 
 int32_t TQFunction::BuildSetRequest(const std::string& attribute, const std::string& value,
-                                    std::string& request, std::string& errorText) {
-  int32_t descriptor = 0;
-  int32_t status = ResolveDescriptor(descriptor, errorText);
+                                    std::string& request, TQDevice*& device,
+                                    std::string& errorText) {
+  const int32_t status = GetDevice(device, errorText);
   if (status < 0) return status;
-  ErrorArea area;
-  char id[kFunctionIdAreaSize] = {};
-  int32_t device = 0;
-  status =
-      NativeApi().GetFunctionInfo(descriptor, &device, nullptr, id, nullptr, nullptr, area.text);
-  if (status < 0) {
-    errorText = area.Text();
-    ReportError(status, errorText);
-    return status;
-  }
   request.clear();
-  AppendSetRequest(std::string_view(id, strnlen(id, sizeof id)), attribute, value, request);
+  AppendSetRequest(functionId_, attribute, value, request);
   return 0;
 }
 
@@ -120,19 +110,9 @@ void AppendSetRequest(std::string_view functionId, const std::string& attribute,
 int32_t TQFunction::SetAttribute(const std::string& attribute, const std::string& value,
                                  WaitDeadline* budget, Unsent unsent) {
   std::string errorText;
-  std::string& request = request_;
-  int32_t status = BuildSetRequest(attribute, value, request, errorText);
-  if (status < 0) {
-    ReportError(status, errorText);
-    return status;
-  }
   TQDevice* device = nullptr;
-  status = GetDevice(device, errorText);
-  if (status < 0) {
-    ReportError(status, errorText);
-    return status;
-  }
-  status = device->SendRequest(request, nullptr, 0, errorText, budget, unsent);
+  int32_t status = BuildSetRequest(attribute, value, request_, device, errorText);
+  if (status >= 0) status = device->SendRequest(request_, nullptr, 0, errorText, budget, unsent);
   if (status < 0) {
     ReportError(status, errorText);
     return status;

@@ -36,7 +36,9 @@ TEST_F(FunctionTest, RequestTextAndValueEscaping) {
   };
   for (const auto& c : cases) {
     std::string request, error;
-    ASSERT_EQ(led->BuildSetRequest(c.attribute, c.value, request, error), 0) << error;
+    TQDevice* device = nullptr;
+    ASSERT_EQ(led->BuildSetRequest(c.attribute, c.value, request, device, error), 0) << error;
+    EXPECT_NE(device, nullptr);
     EXPECT_EQ(request, c.request);
     EXPECT_EQ(led->SetAttribute(c.attribute, c.value), 0);
     EXPECT_EQ(Sent(), c.request);  // sub-path "/" leaves the text as it is
@@ -421,8 +423,8 @@ int64_t CountedSystemClock() {
   return 0;
 }
 
-// A colour write to a device that has answered its last request: the function looked up for
-// the request and for the device, the last answer read to its end and closed, the new request
+// A colour write to a device that has answered its last request: the function looked up once
+// for the request and its device, the last answer read and seen to end, closed, the new request
 // opened, its age started on both clocks, and written. No other call and no other clock
 // reading, with the callback's budget or without.
 TEST_F(FunctionTest, AWriteToADeviceThatHasAnsweredMakesOnlyTheCallsItNeeds) {
@@ -442,9 +444,8 @@ TEST_F(FunctionTest, AWriteToADeviceThatHasAnsweredMakesOnlyTheCallsItNeeds) {
     g_nativeClockReads = g_systemClockReads = 0;
     SetHslColor(led, 0x20FF80, withBudget ? &budget : nullptr);
     EXPECT_EQ(fake->calls, (Calls{"GetFunction ColorLed QRN-A.colorLed1", "GetFunctionInfo 301",
-                                  "GetFunction ColorLed QRN-A.colorLed1", "GetFunctionInfo 301",
-                                  "RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
-                                  "RequestClose", "RequestOpen QRN-A", "RequestWrite"}));
+                                  "RequestReadNonBlock 512", "RequestEOF", "RequestClose",
+                                  "RequestOpen QRN-A", "RequestWrite"}));
     EXPECT_EQ(Sent(), "GET /api/colorLed1/hslColor?hslColor=0x20FF80 HTTP/1.1\r\n\r\n");
     EXPECT_EQ(g_nativeClockReads, 1);
     EXPECT_EQ(g_systemClockReads, 1);

@@ -104,10 +104,11 @@ TEST_F(RequestTest, NextRequestReadsThePreviousAnswerToItsEndFirst) {
   EXPECT_EQ(g_done.status, 0);
   EXPECT_EQ(g_done.userData, 41u);
   EXPECT_EQ(g_done.response, "HTTP/1.1 200 OK\r\n\r\n{}");
-  // Read, read, empty read and a 1 ms wait, read, end; only then the new request.
+  // Each read and a look at the end: read, read, empty read and a 1 ms wait, read, end; only
+  // then the new request.
   EXPECT_EQ(fake->calls,
-            (Calls{"RequestEOF", "RequestReadNonBlock 512", "RequestEOF", "RequestReadNonBlock 512",
-                   "HandleEvents", "Sleep 1", "RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
+            (Calls{"RequestReadNonBlock 512", "RequestEOF", "RequestReadNonBlock 512", "RequestEOF",
+                   "HandleEvents", "Sleep 1", "RequestReadNonBlock 512", "RequestEOF",
                    "RequestClose", "RequestOpen ROOT7", "RequestWrite"}));
   EXPECT_EQ(device()->Response, "");
   EXPECT_EQ(device()->UserData, 42u);
@@ -294,7 +295,7 @@ TEST_F(RequestTest, ADeviceWhoseWaitRanOutIsHeldUntilItsAnswerEnds) {
   fake->now += 100;
   fake->calls.clear();
   EXPECT_EQ(Send("GET /third"), kStatusDeviceBusy);
-  EXPECT_EQ(fake->calls, (Calls{"RequestEOF", "RequestReadNonBlock 512"}));
+  EXPECT_EQ(fake->calls, (Calls{"RequestReadNonBlock 512", "RequestEOF"}));
   // Its answer has come: read to its end, the new request goes out, and the device is
   // waited for again.
   fake->now += 200;

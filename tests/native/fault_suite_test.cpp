@@ -232,7 +232,9 @@ TEST_F(FaultSuite, EveryFunctionFailingAtEveryCallHoldsNothingAndLeavesACleanSta
     ExpectSameSession(clean, baseline, what);
     if (HasFailure()) return;  // one fault's story is enough to read
   }
-  EXPECT_GT(runs, 1500);
+  // Two sessions make about 1,200 native calls (a write makes seven); far fewer runs would
+  // mean the sessions stopped reaching the frames.
+  EXPECT_GT(runs, 1400);
 }
 
 // ---- The faults that once held the player, one case each --------------------------------
