@@ -13,6 +13,7 @@ struct TimeInNative {
   int64_t nanoseconds = 0;
   int64_t calls = 0;
   int64_t byFunction[kQApiFunctionCount] = {};  // nanoseconds
+  int64_t callsByFunction[kQApiFunctionCount] = {};
 };
 
 inline QApiTable& TimedInner() {
@@ -36,6 +37,7 @@ class NativeCallTimer {
     TimeInNative& t = NativeTime();
     t.nanoseconds += ns;
     t.byFunction[static_cast<int>(function_)] += ns;
+    ++t.callsByFunction[static_cast<int>(function_)];
     ++t.calls;
   }
 

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   const double timer = quarn::bench::TimerNanoseconds();
   std::vector<double> perLed, inNative, calls;
   int64_t byFunction[quarn::kQApiFunctionCount] = {};
+  int64_t callsByFunction[quarn::kQApiFunctionCount] = {};
   int64_t timedWrites = 0;
   for (int f = 0; f <= frames && !leds.empty(); ++f) {
     Sleep(static_cast<DWORD>(delayMs));
@@ -84,8 +85,10 @@ int main(int argc, char** argv) {
         (static_cast<double>(after.nanoseconds - before.nanoseconds) / 1000 - c * timer / 2000) /
         n);
     calls.push_back(c / n);
-    for (int k = 0; k < quarn::kQApiFunctionCount; ++k)
+    for (int k = 0; k < quarn::kQApiFunctionCount; ++k) {
       byFunction[k] += after.byFunction[k] - before.byFunction[k];
+      callsByFunction[k] += after.callsByFunction[k] - before.callsByFunction[k];
+    }
     timedWrites += static_cast<int64_t>(leds.size());
   }
   quarn::FreeApi();
@@ -95,11 +98,18 @@ int main(int argc, char** argv) {
       "per LED write (median of frames): %.1f us: %.1f us in qapi.dll (%.1f calls), "
       "%.1f us in the device library; timer %.0f ns a call, taken out\n",
       all, native, Median(calls), all - native, timer);
+  const double writes = static_cast<double>(std::max<int64_t>(timedWrites, 1));
   std::printf("in qapi.dll per LED write (mean, timers included):");
   for (int k = 0; k < quarn::kQApiFunctionCount; ++k) {
-    if (byFunction[k] && timedWrites)
+    if (byFunction[k])
       std::printf(" %s %.1f us;", quarn::kQApiFunctionNames[k],
-                  static_cast<double>(byFunction[k]) / 1000 / static_cast<double>(timedWrites));
+                  static_cast<double>(byFunction[k]) / 1000 / writes);
+  }
+  std::printf("\ncalls per LED write (mean):");
+  for (int k = 0; k < quarn::kQApiFunctionCount; ++k) {
+    if (callsByFunction[k])
+      std::printf(" %s %.2f;", quarn::kQApiFunctionNames[k],
+                  static_cast<double>(callsByFunction[k]) / writes);
   }
   std::printf("\n");
   return 0;
