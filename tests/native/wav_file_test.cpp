@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
 namespace quarn {
 namespace {
 
@@ -164,6 +167,15 @@ TEST(Wav, RejectsWhatItCannotPlay) {
   EXPECT_FALSE(ParseWav({}, out, error));
   EXPECT_FALSE(LoadWav("/nonexistent/clip.wav", out, error));
   EXPECT_EQ(error, "cannot open /nonexistent/clip.wav");
+  // A file that opens but is no WAVE file: the reason, after the file's name.
+  const std::string notWav = testing::TempDir() + "not-a-wave.wav";
+  {
+    const std::string avi("RIFF\x08\0\0\0AVI LIST", 16);
+    std::ofstream(notWav, std::ios::binary) << avi;
+  }
+  EXPECT_FALSE(LoadWav(notWav, out, error));
+  EXPECT_EQ(error, notWav + ": not a RIFF WAVE file");
+  std::remove(notWav.c_str());
 }
 
 }  // namespace

@@ -156,6 +156,7 @@ TEST(HostRun, NotAPluginIsReportedWithoutInit) {
   } cases[] = {
       {"no-such-plugin.dll", "cannot load"},
       {"other_header_vis.dll", "header version 0x200, expected 0x101"},
+      {"qapi.dll", "exports no winampVisGetHeader: not a visualization plug-in"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dll);
@@ -185,6 +186,27 @@ TEST(HostProgram, RunsThePluginAndSaysWhatItSaw) {
   EXPECT_NE(out.find("status 0: \"No ColorLed found, connect a Quarn-Color module...\""),
             std::string::npos)
       << out;
+}
+
+// What the host cannot run it says, and fails the run: a spectrum file of another size, a
+// module the plug-in does not have.
+TEST(HostProgram, AnInputItCannotUseFailsTheRunAndSaysWhy) {
+  const std::string spectrum = TempPath("short-spectrum.bin");
+  WriteTextFile(spectrum, std::string(1151, '\x10'));
+  const struct {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--spectrum \"" + spectrum + "\"",
+       "short-spectrum.bin: a spectrum file holds exactly 1152 bytes, not 1151"},
+      {"--module 1", "the plug-in has no module 1"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(RunHost(c.args + " --frames 2 \"" + PluginPath() + "\"", out), 1) << c.args;
+    EXPECT_NE(out.find(c.says), std::string::npos) << c.args << ": " << out;
+  }
+  DeleteFileA(spectrum.c_str());
 }
 
 // The figures file holds, by key, the figures the report gives in prose.

@@ -24,8 +24,14 @@ int RunProgram(const std::string& program, const std::string& args, std::string&
 }
 
 // Only --help exits 0; a wrong count of arguments exits 64 with the usage, a file that cannot
-// be read exits 1 and says which.
+// be read, or a picture that cannot be written, exits 1 and says which.
 TEST(PicturePrograms, OnlyHelpIsASuccessWithoutAPicture) {
+  const std::string input = TempPath("picture-input.txt");
+  WriteTextFile(input,
+                "t=0 root=A device=A function=colorLed1 attribute=hslColor value=0x00FF7F "
+                "status=200\n20 2 1.5\n");
+  const std::string unwritable =
+      "\"" + input + "\" \"" + TempPath("no-such-folder\\out.png") + "\"";
   for (const char* program : {"ledtimeline.exe", "ledplot.exe"}) {
     SCOPED_TRACE(program);
     const struct {
@@ -38,6 +44,7 @@ TEST(PicturePrograms, OnlyHelpIsASuccessWithoutAPicture) {
         {"onlyone", 64, "Usage: "},
         {"a.txt b.png c", 64, "Usage: "},
         {"no-such-file.txt out.png", 1, "cannot read no-such-file.txt"},
+        {unwritable.c_str(), 1, "no-such-folder\\out.png for writing"},
     };
     for (const auto& c : cases) {
       std::string output;
