@@ -96,8 +96,17 @@ void WriteTo(const QApiTable& t, int32_t fd) {
           "no information on enumerated function " + std::to_string(fd));
   standin::SimWorld& world = standin::World();
   const int index = world.FindDevice(Text(serial, sizeof serial));
-  Require(index == device - 1 && world.Visible(static_cast<size_t>(index)),
+  Require(index >= 0 && world.Visible(static_cast<size_t>(index)),
           "function " + std::to_string(fd) + " of a device that is not there");
+  // The device's descriptor: its index from 1, or (descriptors places) its place among the
+  // devices present, counted from 1.
+  int32_t descriptor = index + 1;
+  if (world.Config().placeDescriptors) {
+    descriptor = 1;
+    for (int i = 0; i < index; ++i) descriptor += world.Visible(static_cast<size_t>(i)) ? 1 : 0;
+  }
+  Require(device == descriptor, "function " + std::to_string(fd) + " names device " +
+                                    std::to_string(device) + ", not " + std::to_string(descriptor));
   const SimDevice& d = world.Devices()[static_cast<size_t>(index)];
   char root[kRootDeviceAreaSize] = {};
   int32_t needed = 0;

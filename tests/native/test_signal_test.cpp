@@ -31,6 +31,29 @@ TEST(TestSignal, MusicMovesEveryBand) {
   }
 }
 
+// The sweep rises from its lowest tone to its highest at the middle of the clip and falls back:
+// the loudest band at the middle is above the loudest at either end.
+TEST(TestSignal, SweepRisesToTheMiddleAndFallsBack) {
+  Pcm pcm;
+  std::string error;
+  ASSERT_TRUE(MakeTestSignal("sweep", 4, 44100, pcm, error)) << error;
+  ASSERT_EQ(pcm.Frames(), 4 * 44100);
+  const auto loudestBand = [&](int64_t frame) {
+    SpectrumData s;
+    SpectrumAt(pcm, frame, s);
+    int32_t best = 0;
+    for (int32_t b = 1; b < 6; ++b) {
+      if (BandPeak(s, b) > BandPeak(s, best)) best = b;
+    }
+    return best;
+  };
+  const int64_t n = pcm.Frames();
+  const int32_t start = loudestBand(n / 40), middle = loudestBand(n / 2),
+                end = loudestBand(n - n / 40);
+  EXPECT_GT(middle, start);
+  EXPECT_GT(middle, end);
+}
+
 TEST(TestSignal, NamesAndLengths) {
   Pcm pcm;
   std::string error;
