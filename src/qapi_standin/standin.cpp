@@ -66,7 +66,8 @@ SimConfig ReadDeviceSet(const std::string& path, bool settings) {
   if (!in.is_open()) {
     SimConfig config;
     config.registerFails = true;
-    config.registerMessage = std::string("stand-in: cannot read device file ") + path;
+    config.registerMessage = std::string("stand-in: cannot read device file ") + path +
+                             ": check that it is there and may be read, then start again";
     return config;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -227,6 +227,19 @@ TEST_F(EndToEnd, FailedRegistrationShowsOneErrorBoxAndDoesNotStart) {
   EXPECT_TRUE(Writes(trace).empty());
 }
 
+// A device file that is not there: the stand-in's registration fails with the file's name, in
+// the one "Error" box of the start.
+TEST_F(EndToEnd, ADeviceFileThatCannotBeReadShowsItsNameAndDoesNotStart) {
+  const std::string missing = TempPath("no-such-devices.txt");
+  DeleteFileA(missing.c_str());
+  BoxCloser closer;
+  HostProcess host("--frames 5 \"" + PluginPath() + "\"", {{"QUARN_STANDIN_DEVICES", missing}});
+  EXPECT_EQ(host.Wait(), 2) << host.Output();
+  EXPECT_EQ(closer.Boxes(), 1);
+  EXPECT_EQ(closer.LastText(), "stand-in: cannot read device file " + missing +
+                                   ": check that it is there and may be read, then start again");
+}
+
 TEST_F(EndToEnd, ADeviceThatNeverAnswersSlowsTheFramesButNeverStopsThem) {
   std::string out;
   ASSERT_EQ(Run("module QRN-STUCK leds=1 never-ends\nmodule QRN-FINE leds=1\n",
