@@ -9,5 +9,10 @@ namespace quarn::fuzz {
 inline void Require(bool holds, const std::string& what) {
   if (!holds) Broken(what);
 }
+// A rule with a fixed text: the text becomes a string only when the rule breaks, so a check
+// on every call costs no allocation. A text made from values: `if (!holds) Broken(...)`.
+inline void Require(bool holds, const char* what) {
+  if (!holds) Broken(what);
+}
 
 }  // namespace quarn::fuzz

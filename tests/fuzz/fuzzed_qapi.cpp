@@ -32,7 +32,7 @@ struct State {
   bool hub = false;
   std::set<int32_t> functions, enumerated, devices;
   std::set<std::string> roots;
-  std::vector<std::string> ledNames;
+  std::set<std::string> ledNames;  // lower case; every write looks its LED up again
 };
 State g;
 
@@ -319,8 +319,13 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
   if (r >= 0) {
     if (device) g.devices.insert(*device);
     if (g.enumerated.count(fd) && serial && id) {
-      g.ledNames.push_back(
-          Lower(AreaText(serial, kSerialAreaSize) + "." + AreaText(id, kFunctionIdAreaSize)));
+      // Made in a buffer kept from call to call, and added only when new: a write's look-up
+      // allocates nothing here.
+      static std::string name;
+      name.assign(serial, strnlen(serial, kSerialAreaSize)).push_back('.');
+      name.append(id, strnlen(id, kFunctionIdAreaSize));
+      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      if (g.ledNames.find(name) == g.ledNames.end()) g.ledNames.insert(name);
     }
   }
   return r;
@@ -463,8 +468,6 @@ CallbackCost EndCallback() {
 
 int64_t Misbehaviours() { return g.misbehaviours; }
 
-bool Enumerated(const std::string& hardwareId) {
-  return std::find(g.ledNames.begin(), g.ledNames.end(), Lower(hardwareId)) != g.ledNames.end();
-}
+bool Enumerated(const std::string& hardwareId) { return g.ledNames.count(Lower(hardwareId)) != 0; }
 
 }  // namespace quarn::fuzz

@@ -120,8 +120,9 @@ class Run {
       }
       Require(plugin.Leds() != nullptr, "a start without an LED list");
       for (const TQColorLed* led : *plugin.Leds()) {
-        Require(fuzz::Enumerated(led->FunctionName),
-                "LED " + led->FunctionName + " is in the list, but qapi.dll never enumerated it");
+        if (!fuzz::Enumerated(led->FunctionName))
+          fuzz::Broken("LED " + led->FunctionName +
+                       " is in the list, but qapi.dll never enumerated it");
       }
       for (int f = 0; f < shape_.frames; ++f) {
         fake_->now += 33;  // the host's frame delay
@@ -185,22 +186,22 @@ class Run {
         const auto& [r, text] = fake_->writtenTo[i];
         if (r != root) continue;
         if (sent < start.size() && text == start[sent]) {
-          Require(!colour, root + " got a start write after a colour: " + text);
+          if (colour) fuzz::Broken(root + " got a start write after a colour: " + text);
           ++sent;
         } else {
-          Require(fake::IsColourWrite(text) && sent == start.size(),
-                  root + " got " + text + " after " + std::to_string(sent) + " of its " +
-                      std::to_string(start.size()) + " start writes");
+          if (!fake::IsColourWrite(text) || sent != start.size())
+            fuzz::Broken(root + " got " + text + " after " + std::to_string(sent) + " of its " +
+                         std::to_string(start.size()) + " start writes");
           colour = true;
         }
       }
       // A device's first write never waits, so one that got nothing lost its whole start.
-      Require(sent > 0, root + " got none of its start writes");
+      if (sent == 0) fuzz::Broken(root + " got none of its start writes");
       const TQDevice* device = TQDevice::Known(root);
       const size_t kept = device ? device->KeptWrites() : 0;
-      Require(sent + kept == start.size(), root + " lost start writes: " + std::to_string(sent) +
-                                               " sent and " + std::to_string(kept) + " kept of " +
-                                               std::to_string(start.size()));
+      if (sent + kept != start.size())
+        fuzz::Broken(root + " lost start writes: " + std::to_string(sent) + " sent and " +
+                     std::to_string(kept) + " kept of " + std::to_string(start.size()));
     }
   }
 
@@ -218,14 +219,13 @@ class Run {
       fuzz::Broken(std::string("an exception left ") + name);
     }
     const fuzz::CallbackCost cost = fuzz::EndCallback();
-    const std::string what = std::string(name) + " made ";
-    Require(cost.sleeps <= MaxSleeps(RequestTimeoutMs),
-            what + std::to_string(cost.sleeps) + " native sleeps");
+    if (cost.sleeps > MaxSleeps(RequestTimeoutMs))
+      fuzz::Broken(std::string(name) + " made " + std::to_string(cost.sleeps) + " native sleeps");
     if (!shape_.systemClockStops) {
       const int64_t elapsed = fake_->now - start;
-      Require(elapsed <= RequestTimeoutMs + cost.maxAdvance,
-              std::string(name) + " took " + std::to_string(elapsed) + " ms, its longest sleep " +
-                  std::to_string(cost.maxAdvance) + " ms");
+      if (elapsed > RequestTimeoutMs + cost.maxAdvance)
+        fuzz::Broken(std::string(name) + " took " + std::to_string(elapsed) +
+                     " ms, its longest sleep " + std::to_string(cost.maxAdvance) + " ms");
     }
     // One budget of pieces, then a few more per write that follows it and per device at the
     // stop; a start writes each LED four times (red, its module, black, the first frame).
@@ -235,8 +235,9 @@ class Run {
                                                               : 0;
     const int64_t pieceBound = kMaxPieces + (kPiecesPastDeadline + 1) * writes +
                                2 * kPiecesPerTurn * static_cast<int64_t>(DeviceCacheSize());
-    Require(cost.pieces <= pieceBound, what + std::to_string(cost.pieces) + " reads of pieces, " +
-                                           "more than " + std::to_string(pieceBound));
+    if (cost.pieces > pieceBound)
+      fuzz::Broken(std::string(name) + " made " + std::to_string(cost.pieces) +
+                   " reads of pieces, more than " + std::to_string(pieceBound));
     return result;
   }
 
