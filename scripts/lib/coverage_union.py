@@ -59,10 +59,18 @@ def cover(covered, total):
 
 
 def main(argv):
-    if len(argv) != 4 or argv[1] in ("-h", "--help"):
+    if len(argv) == 2 and argv[1] in ("-h", "--help"):
         print(__doc__.strip())
-        return 0 if len(argv) == 2 else 2
-    root, native, windows = os.path.realpath(argv[1]), native_lines(argv[1], argv[2]), windows_lines(argv[3])
+        return 0
+    if len(argv) != 4:
+        print("coverage_union: give ROOT, NATIVE.lcov and WINDOWS.json (see --help)", file=sys.stderr)
+        return 2
+    try:
+        native, windows = native_lines(argv[1], argv[2]), windows_lines(argv[3])
+    except (OSError, ValueError, KeyError) as e:
+        print(f"coverage_union: cannot read the reports ({e}); run scripts/coverage --native "
+              "--windows again", file=sys.stderr)
+        return 1
     rows = {}
     for name in sorted(set(native) | set(windows)):
         n, w = native.get(name, {}), windows.get(name, {})

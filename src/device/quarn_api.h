@@ -42,7 +42,8 @@ struct FunctionInfo {
   std::string serial, functionId, third, fourth;
 };
 int32_t GetFunctionInfo(int32_t function, FunctionInfo& info, std::string& errorText);
-// The descriptor of the device that holds the function, and that device's serial.
+// The descriptor of the device that holds the function, that device's serial and, when asked
+// for, the function's id, all from one call of the native library.
 int32_t GetFunctionDevice(int32_t function, std::string& serial, std::string& errorText,
                           std::string* functionId = nullptr);
 
