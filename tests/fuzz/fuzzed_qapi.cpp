@@ -36,8 +36,12 @@ struct State {
 };
 State g;
 
-std::string Lower(std::string s) {
+void MakeLower(std::string& s) {
   for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
+std::string Lower(std::string s) {
+  MakeLower(s);
   return s;
 }
 
@@ -319,13 +323,13 @@ int32_t QAPI_CALL GetFunctionInfo(int32_t fd, int32_t* device, char* serial, cha
   if (r >= 0) {
     if (device) g.devices.insert(*device);
     if (g.enumerated.count(fd) && serial && id) {
-      // Made in a buffer kept from call to call, and added only when new: a write's look-up
-      // allocates nothing here.
+      // Made in a buffer kept from call to call; the set copies it only when it is new, so a
+      // write's look-up allocates nothing here.
       static std::string name;
       name.assign(serial, strnlen(serial, kSerialAreaSize)).push_back('.');
       name.append(id, strnlen(id, kFunctionIdAreaSize));
-      for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-      if (g.ledNames.find(name) == g.ledNames.end()) g.ledNames.insert(name);
+      MakeLower(name);
+      g.ledNames.insert(name);
     }
   }
   return r;

@@ -66,16 +66,10 @@ void PutLines(const SimDevice& d, std::string& out) {
   }
 }
 
-// The file of this process, made afresh by each input (emptying a file that holds data costs
-// ext4 a truncation and a flush at its close, several times a new file's cost).
-const std::string& Path() {
-  static const std::string path = "quarn-fuzz-state-" + std::to_string(getpid()) + ".txt";
-  return path;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "quarn-fuzz-state-" + std::to_string(getpid()) + ".txt";
   const std::string input(reinterpret_cast<const char*>(data), size);
   fuzz::Reader r(input);
   std::vector<SimDevice> devices;
@@ -92,10 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PutLines(d, expected);
   }
   at.push_back(expected.size());
-  std::remove(Path().c_str());
+  // A new file each input: emptying one that holds data costs ext4 a truncation, and a flush
+  // at its close, several times a new file's cost.
+  std::remove(path.c_str());
   int reader = -1;
   {
-    standin::StateFile file(Path());
+    standin::StateFile file(path);
     for (int step = 0; step < 64; ++step) {
       const uint8_t what = r.U8();
       size_t changed = r.U8() % (devices.size() + 1);  // one past the last, now and then
@@ -120,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           added = true;
       }
       file.Update(devices, changed);
-      if (reader < 0) reader = open(Path().c_str(), O_RDONLY | O_CLOEXEC);
+      if (reader < 0) reader = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       fuzz::Require(reader >= 0, "the state file is not there after the first update");
       if (added) {
         PutLines(devices.back(), expected);
@@ -139,6 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   close(reader);
-  std::remove(Path().c_str());
+  std::remove(path.c_str());
   return 0;
 }
