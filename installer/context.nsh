@@ -1,11 +1,12 @@
 ; For everyone or for this user alone: the choice is made here, once, for the installer, by
 ; NSIS' MultiUser.nsh: for everyone (HKLM, the player usually lives in Program Files) where the
-; account may, else, or with /CURRENTUSER, for this user (HKCU). $Context holds the choice and
+; account may, else, or with /CURRENTUSER, for this user (HKCU). MultiUser's own reading of the
+; command line is left out: it would take its /AllUsers, and finds its words anywhere in the line,
+; inside a folder's name too; command_line.nsh reads the options. $Context holds the choice and
 ; SHCTX follows it. The uninstaller does not choose: its context is where its entry is, which
 ; un.onInit finds (MultiUser's uninstaller part would choose by the account instead, and miss
 ; an entry of the other part), and it says so with UseContext.
 !define MULTIUSER_EXECUTIONLEVEL Highest
-!define MULTIUSER_INSTALLMODE_COMMANDLINE
 !define MULTIUSER_NOUNINSTALL
 !include "MultiUser.nsh"
 
@@ -33,6 +34,7 @@
 
 Function ChooseContext
   !insertmacro MULTIUSER_INIT
+  ${IfThen} ${HasOption} "/CURRENTUSER" ${|} Call MultiUser.InstallMode.CurrentUser ${|}
   ; The tests, which run as an administrator, may ask for another account's type through
   ; QUARN_INSTALLER_ACCOUNT_TYPE: it can only take rights away.
   ReadEnvStr $0 QUARN_INSTALLER_ACCOUNT_TYPE
@@ -53,16 +55,28 @@ FunctionEnd
 
 ; An install of this player for everyone is the administrators' to change: an account that may
 ; not install for everyone (and so cannot remove that entry) changes nothing and says so.
+; On the stack: the key of the install for everyone of the player in $INSTDIR when this account
+; may not change it, else "".
+Function EveryonesInstallOfPlayer
+  Push $0
+  StrCpy $0 ""
+  ${If} $Context != "HKLM"
+  ${AndIfNot} ${MayInstallForEveryone}
+    ${FindEntryIn} "HKLM" "PlayerFolder" $INSTDIR "" $0
+  ${EndIf}
+  Exch $0
+FunctionEnd
+
+; Before the first page, and again before anything is written: it ends with EXIT_EVERYONES_INSTALL.
 Function RefuseEveryonesInstall
-  ${If} $Context == "HKLM"
-  ${OrIf} ${MayInstallForEveryone}
-    Return
+  Call EveryonesInstallOfPlayer
+  Exch $0
+  ${If} $0 != ""
+    SetErrorLevel ${EXIT_EVERYONES_INSTALL}
+    ${IfNot} ${Silent}
+      MessageBox MB_ICONSTOP|MB_OK "${TEXT_EVERYONES_INSTALL}"
+    ${EndIf}
+    Quit
   ${EndIf}
-  ${FindEntryIn} "HKLM" "PlayerFolder" $INSTDIR "" $0
-  ${IfThen} $0 == "" ${|} Return ${|}
-  SetErrorLevel ${EXIT_EVERYONES_INSTALL}
-  ${IfNot} ${Silent}
-    MessageBox MB_ICONSTOP|MB_OK "${TEXT_EVERYONES_INSTALL}"
-  ${EndIf}
-  Quit
+  Pop $0
 FunctionEnd

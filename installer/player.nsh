@@ -66,35 +66,16 @@ Function FindPlayer
   ${EndIf}
 FunctionEnd
 
-; NSIS itself takes /D= only last and unquoted; "/D=C:\My Player", as PowerShell, Python and Wine
-; pass a folder with a blank, is taken here. A silent install whose /D= names no folder that
-; can be read from it ends with EXIT_NO_PLAYER: it never goes to a player found elsewhere.
-Function QuotedFolder
-  ${IfThen} $INSTDIR != "" ${|} Return ${|}
-  ${GetParameters} $0
-  ClearErrors
-  ${WordFind} $0 "/D=" "E+1}" $1
-  ${IfThen} ${Errors} ${|} Return ${|}
-  StrCpy $2 ""
-  ClearErrors
-  ${WordFind} $0 '"/D=' "E+1}" $1
-  ${IfNot} ${Errors}
-    ${WordFind} $1 '"' "E+1{" $1
-    ${IfNot} ${Errors}
-      StrCpy $2 $1
-    ${EndIf}
-  ${EndIf}
-  StrCpy $INSTDIR $2
-  ${If} $INSTDIR == ""
-  ${AndIf} ${Silent}
-    SetErrorLevel ${EXIT_NO_PLAYER}
-    Quit
-  ${EndIf}
-FunctionEnd
-
 Function DirectoryLeave
   ${IfNot} ${FileExists} "$INSTDIR\winamp.exe"
     MessageBox MB_ICONSTOP|MB_OK "${TEXT_NO_PLAYER_HERE}"
+    Abort
+  ${EndIf}
+  ; Another player's folder, chosen here, is said before Install, not over the progress page.
+  Call EveryonesInstallOfPlayer
+  Pop $0
+  ${If} $0 != ""
+    MessageBox MB_ICONSTOP|MB_OK "${TEXT_EVERYONES_INSTALL_HERE}"
     Abort
   ${EndIf}
 FunctionEnd

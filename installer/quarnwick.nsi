@@ -13,8 +13,10 @@
 ;          -DSTANDIN_SETTINGS=qapi-standin.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
 ;          quarnwick.nsi
 ;
-; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/CURRENTUSER] [/D=player folder]
-; Exit codes: 0 done, 1 cancelled, 2 no player (winamp.exe) in the folder, 3 the player is
+; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/CURRENTUSER] [/D=player folder]; /? lists
+; the options (command_line.nsh reads them, and refuses any other).
+; Exit codes: 0 done, 1 cancelled, 2 a wrong command line or no player (winamp.exe) in the
+; folder, 3 the player is
 ; running, 4 the visualization folder cannot be written, 5 the player's install is for
 ; everyone and this account may not change it; the uninstaller's: 0 done, 1 cancelled, 2
 ; nothing of the plug-in is installed, 3 the player is running. The uninstaller runs a copy of
@@ -38,6 +40,7 @@ Unicode true
 !define OWN_KEY "${UNINST_ROOT}\$Entry"
 !define PLAYER_CLASS "Winamp v1.x"
 !define EXIT_NO_PLAYER 2
+!define EXIT_BAD_COMMAND_LINE 2
 !define EXIT_PLAYER_RUNNING 3
 !define EXIT_NOT_WRITABLE 4
 !define EXIT_EVERYONES_INSTALL 5
@@ -75,6 +78,7 @@ Var Put      ; whether a file of the list went in: "put", or "kept" when the use
 !include "WordFunc.nsh"
 !include "Sections.nsh"
 !include "texts.nsh"
+!include "command_line.nsh"
 !include "wizard_pages.nsh"
 !include "registry.nsh"
 !include "context.nsh"
@@ -243,8 +247,10 @@ Section "!Quarnwick plug-in" SecPlugin
   SetOutPath $VisDir
   !insertmacro InstallFiles PutFileByName
   WriteUninstaller "$VisDir\${UNINSTALLER}"
-  ; Each player's install a line of its own in Add/Remove Programs, told apart by its folder.
-  WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in) for Winamp in $INSTDIR"
+  ; Each player's install a line of its own in Add/Remove Programs, told apart early in the line,
+  ; which the list cuts: the player's folder's name first, then the whole folder.
+  ${GetFileName} $INSTDIR $0
+  WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "Quarnwick plug-in for $0 ($INSTDIR)"
   WriteRegStr SHCTX "${OWN_KEY}" "Comments" "The plug-in is in $VisDir, for the Winamp in $INSTDIR."
   WriteRegStr SHCTX "${OWN_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${OWN_KEY}" "Publisher" "${PUBLISHER}"
@@ -285,6 +291,11 @@ Section /o "Default visualization" SecDefault
   StrCpy $StartNote "${TEXT_START_DEFAULT}"
 SectionEnd
 
+; Last, whatever was chosen: every line of the details is in.
+Section "-Details"
+  Call FitDetails
+SectionEnd
+
 ; For the list: the size of the file noted as NOTE, added to $1.
 !macro AddListedSize NAME NOTE KIND LABEL SOURCE
   ReadRegStr $3 SHCTX "${OWN_KEY}" "${NOTE}"
@@ -320,37 +331,75 @@ FunctionEnd
 !insertmacro MUI_FUNCTION_DESCRIPTION_END
 
 Function .onInit
+  Call ReadCommandLine
+  ${IfThen} ${HasOption} "/S" ${|} SetSilent silent ${|}
+  ${If} ${HasOption} "/?"
+  ${AndIf} $LineFault == ""
+    ${If} ${Silent}
+      ${SayToTheUser} "${TEXT_OPTIONS}"
+    ${Else}
+      MessageBox MB_ICONINFORMATION|MB_OK "${TEXT_OPTIONS}"
+    ${EndIf}
+    SetErrorLevel 0
+    Quit
+  ${EndIf}
+  ${If} $LineFault != ""
+    ${SayToTheUser} "${TEXT_BAD_COMMAND_LINE}"
+    SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
+    Quit
+  ${EndIf}
+  ; A /D= that is wrong is never taken for a player found elsewhere: silent, nothing is
+  ; installed; with pages, the folder page starts empty.
+  ${If} $FolderFault != ""
+    ${SayToTheUser} "${TEXT_BAD_FOLDER}"
+    ${If} ${Silent}
+      SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
+      Quit
+    ${EndIf}
+  ${EndIf}
   Call ChooseContext
-  Call QuotedFolder
+  StrCpy $INSTDIR $GivenFolder
   ${If} $INSTDIR == ""
+  ${AndIf} $FolderFault == ""
     Call FindPlayer
   ${EndIf}
-  ${GetParameters} $0
-  ClearErrors
-  ${GetOptions} $0 "/STANDIN" $1
-  ${IfNot} ${Errors}
-    !insertmacro SelectSection ${SecStandIn}
-  ${EndIf}
-  ClearErrors
-  ${GetOptions} $0 "/DEFAULTVIS" $1
-  ${IfNot} ${Errors}
-    !insertmacro SelectSection ${SecDefault}
-  ${EndIf}
+  ${IfThen} ${HasOption} "/STANDIN" ${|} !insertmacro SelectSection ${SecStandIn} ${|}
+  ${IfThen} ${HasOption} "/DEFAULTVIS" ${|} !insertmacro SelectSection ${SecDefault} ${|}
   ${If} ${Silent}
   ${AndIfNot} ${FileExists} "$INSTDIR\winamp.exe"
+    ${SayToTheUser} "${TEXT_NO_PLAYER_HERE}"
     SetErrorLevel ${EXIT_NO_PLAYER}
     Quit
   ${EndIf}
-  ; Before any page: nothing can be done while the player runs.
+  ; Before any page: nothing can be done while the player runs, and an install for everyone
+  ; that this account may not change is said before anything is asked.
   Call WaitForPlayerClosed
+  Call RefuseEveryonesInstall
 FunctionEnd
 
 ; ---- The uninstaller ----------------------------------------------------------------------
+
+; Run from its entry, the uninstaller hands the work to a copy of itself in a folder of the
+; temporary folder (~nsuN.tmp), which NSIS has Windows remove at its next start, the folder
+; before the file in it: the folder, not yet empty then, stays. So this copy asks again, the
+; file first, then its folder, once it is empty; nothing else of that folder is named.
+Function un.RemoveTemporaryCopyAtRestart
+  ${GetFileName} $EXEDIR $0
+  StrCpy $1 $0 4
+  StrCpy $2 $0 "" -4
+  ${If} $1 == "~nsu"
+  ${AndIf} $2 == ".tmp"
+  ${AndIf} $EXEDIR != $INSTDIR
+    Delete /REBOOTOK "$EXEPATH"
+    RMDir /REBOOTOK "$EXEDIR"
+  ${EndIf}
+FunctionEnd
 
 ; Its entry is the one its command names (/ENTRY=), if that is one of its folder's, else one
 ; that names the folder it runs from ($INSTDIR, also when run in place with _?=), the
 ; machine's or the user's; another player's install is not its to touch.
 Function un.onInit
+  Call un.RemoveTemporaryCopyAtRestart
   ${WithoutClosingSlash} $INSTDIR
   StrCpy $Entry ""
   ${GetParameters} $0
@@ -432,4 +481,5 @@ Section "Uninstall"
     ${EndIf}
   ${EndIf}
   DeleteRegKey SHCTX "${OWN_KEY}"
+  Call un.FitDetails
 SectionEnd

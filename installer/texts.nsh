@@ -14,13 +14,16 @@
 !define TEXT_START_DEFAULT "Winamp now starts it whenever you start visualization: it is Winamp's visualization. To choose another, open Preferences, Plug-ins, Visualization."
 !define TEXT_DEVICES_MAKERS "If it says that qapi.dll was not found, copy the maker's qapi.dll from the modules' software into that folder."
 !define TEXT_DEVICES_STANDIN "The stand-in device library is there too: the plug-in shows simulated modules, and the stand-in shows them in a window of their own. When your Quarn-Color modules come, copy the maker's qapi.dll from their software into that folder, over the stand-in's."
-!define TEXT_DEVICES_KEPT "The stand-in device library was not put in place: that folder already holds a qapi.dll that is not the stand-in this installer put there, so it was kept, and the plug-in uses it. To try the stand-in, move that qapi.dll elsewhere and install again."
+!define TEXT_DEVICES_KEPT "Your own qapi.dll was found in that folder and kept, and the plug-in uses it, so the stand-in device library was not put in place. To try the stand-in instead, move that qapi.dll elsewhere and install again."
 
 ; ---- Message boxes: what went wrong, and what to do -----------------------------------------
+!define TEXT_BAD_COMMAND_LINE "The installer did nothing. $LineFault"
+!define TEXT_BAD_FOLDER "$FolderFault$\r$\n$\r$\nNothing is installed. Choose the folder that holds winamp.exe."
 !define TEXT_PLAYER_RUNS "Winamp is running. Close it, then choose Retry."
 !define TEXT_NO_PLAYER_HERE "$INSTDIR does not hold Winamp (winamp.exe).$\n$\nChoose the folder that holds winamp.exe."
 !define TEXT_NOT_WRITABLE "The plug-in cannot be written into $VisDir. Nothing was changed.$\n$\nRun the installer again as an administrator, or make that folder writable."
 !define TEXT_EVERYONES_INSTALL "The Quarnwick plug-in of the Winamp in $INSTDIR is installed for everyone, and only an administrator can change that install. Nothing was changed.$\n$\nRun the installer again as an administrator."
+!define TEXT_EVERYONES_INSTALL_HERE "The Quarnwick plug-in of the Winamp in $INSTDIR is installed for everyone, and only an administrator can change that install.$\n$\nChoose another Winamp's folder, or run the installer again as an administrator."
 
 ; ---- The uninstaller ------------------------------------------------------------------------
 !define TEXT_UNINSTALL_TOP "This removes the Quarnwick plug-in from $INSTDIR and what its installer put beside it. The maker's qapi.dll, a stand-in or settings file that was changed since, and Winamp's other plug-ins stay where they are."

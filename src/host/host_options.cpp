@@ -20,8 +20,9 @@ const char kHostUsage[] =
     "  --module N          module index to run (default 0)\n"
     "  --config            call the module's Config (its About window) before running\n"
     "  --config-only       call Config and run no frames\n"
-    "  --screenshot FILE   save the plug-in's window as PNG after the last frame\n"
-    "  --snapshot MS:FILE  save it also after the first frame at or past MS ms (repeatable)\n"
+    "  --screenshot FILE   save the plug-in's window as PNG after the last frame, with the\n"
+    "                      stand-in's window of modules at its right when that is shown\n"
+    "  --snapshot MS:FILE  save them also after the first frame at or past MS ms (repeatable)\n"
     "  --figures FILE      also write the report's figures to FILE as key=value lines\n"
     "  --help              this text\n"
     "Exit status: 0 done, 2 the module's Init failed, 1 any other failure, 64 bad usage.\n";

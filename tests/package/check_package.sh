@@ -68,8 +68,8 @@ while IFS= read -r component; do
   says "component \"$component\""
 done < <(sed -n 's/^Section \/o "\([^"]*\)".*/\1/p' "$nsi")
 says "$(sed -n 's/^!define UNINSTALLER "\(.*\)"/\1/p' "$nsi")"
-says "\"$(sed -n 's/^!define PRODUCT "\(.*\)"/\1/p' "$nsi") (visualization plug-in) for Winamp in FOLDER\""
-grep -qF 'WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "${PRODUCT} (visualization plug-in) for Winamp in $INSTDIR"' "$nsi" ||
+says "\"Quarnwick plug-in for NAME (FOLDER)\""
+grep -qF 'WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "Quarnwick plug-in for $0 ($INSTDIR)"' "$nsi" ||
   fail "the installer's entry is not named as README.txt says"
 says "its module \"$(sed -n 's/^char g_moduleDescription\[\] = "\(.*\)";/\1/p' "$root/src/plugin/plugin_dll.cpp")\", and start it"
 if grep -qF "does steps 1, 2 and 4" <<<"$readme"; then fail "README.txt says the installer does step 4"; fi

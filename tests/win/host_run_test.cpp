@@ -302,6 +302,36 @@ TEST(HostProgram, AReportThatCannotBeWrittenFailsTheRun) {
       << errors;
 }
 
+// --screenshot saves what its help says: the plug-in's window, and the stand-in's window of
+// modules beside it when that is shown.
+TEST(HostProgram, TheScreenshotHoldsTheWindowsItsHelpNames) {
+  std::string help;
+  ASSERT_EQ(RunHost("--help", help), 0) << help;
+  help.erase(std::remove(help.begin(), help.end(), '\r'), help.end());
+  EXPECT_NE(help.find("  --screenshot FILE   save the plug-in's window as PNG after the last "
+                      "frame, with the\n                      stand-in's window of modules at its "
+                      "right when that is shown\n"),
+            std::string::npos)
+      << help;
+  int widths[2] = {0, 0};
+  for (const bool modules : {false, true}) {
+    SCOPED_TRACE(modules ? "with the stand-in's window" : "without it");
+    const std::string path = TempPath(modules ? "both.png" : "plugin.png");
+    std::string out;
+    ASSERT_EQ(HostProcess::Run("--frames 3 --screenshot \"" + path + "\" \"" + PluginPath() + "\"",
+                               {{"QUARN_STANDIN_WINDOW", modules ? "1" : ""}}, out),
+              0)
+        << out;
+    Image png;
+    std::string error;
+    ASSERT_TRUE(LoadPng(path, png, error)) << error;
+    DeleteFileA(path.c_str());
+    widths[modules] = png.width;
+  }
+  // The stand-in's window is at least as wide as its caption, well over 100 pixels.
+  EXPECT_GT(widths[1], widths[0] + 100);
+}
+
 TEST(HostProgram, ExitStatusSaysWhatFailed) {
   struct {
     std::string args;

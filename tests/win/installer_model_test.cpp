@@ -87,7 +87,10 @@ struct Install {
 };
 
 enum class Kind { Install, SetVisDir, MakersLibrary, ChangeSettings, Uninstall };
-enum class FolderForm { Last, Quoted, FromPlayersEntry };
+// How /D= is written: last and unquoted; wholly quoted; quoted after the = with options after
+// it; with forward slashes and a closing one; with a quote that does not close (nothing may be
+// installed); or not at all.
+enum class FolderForm { Last, Quoted, AfterEquals, Slashes, Unclosed, FromPlayersEntry };
 enum class VisTarget { Own, Shared, Missing, Unset };
 
 struct Step {
@@ -98,6 +101,8 @@ struct Step {
   FolderForm form = FolderForm::Last;
   // Install and Uninstall: the player runs, and the step must change nothing.
   bool running = false;
+  // Install: an option the installer does not take (nothing may be installed).
+  bool unknownOption = false;
   // SetVisDir
   VisTarget target = VisTarget::Unset;
   // Uninstall: run in place with _?= (waited for), else the entry's quiet command.
@@ -111,8 +116,12 @@ struct Step {
                (standIn ? " /STANDIN" : "") + (defaultVis ? " /DEFAULTVIS" : "") +
                (currentUser ? " /CURRENTUSER" : "") + (asUser ? ", as a user account" : "") +
                (form == FolderForm::Quoted             ? ", \"/D=\" quoted"
+                : form == FolderForm::AfterEquals      ? ", /D=\"\" quoted after =, options after"
+                : form == FolderForm::Slashes          ? ", /D= with forward slashes"
+                : form == FolderForm::Unclosed         ? ", /D=\" whose quote does not close"
                 : form == FolderForm::FromPlayersEntry ? ", no /D= (found from its entry)"
                                                        : "") +
+               (unknownOption ? ", with /AllUsers, an option it does not take" : "") +
                (running ? ", while the player runs" : "");
       case Kind::SetVisDir:
         return who + "'s VisDir " +
@@ -189,6 +198,23 @@ class InstallerModel : public testing::Test {
     for (const auto& [name, bytes] : Snapshot(world_)) user_[world_ + name] = bytes;
     for (Install& install : installs_) install = Install();
     uninstallKeysAtStart_ = AllUninstallKeys();
+    temporaryAtStart_ = TemporaryNames();
+  }
+
+  // What the temporary folder holds, by name.
+  static std::set<std::string> TemporaryNames() {
+    char temp[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, temp);
+    std::set<std::string> names;
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileA((std::string(temp) + "*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+      const std::string name = f.cFileName;
+      if (name != "." && name != "..") names.insert(name);
+    } while (FindNextFileA(h, &f));
+    FindClose(h);
+    return names;
   }
 
   // The user's edit of a player's ini, made alike to the file and to the model's copy, so that
@@ -273,9 +299,14 @@ class InstallerModel : public testing::Test {
       step.asUser = !step.currentUser && chance(15);
       step.earlier = chance(20);
       step.running = chance(8);
-      const int form = static_cast<int>(random() % 10);
-      step.form = form < 3 ? FolderForm::Quoted : FolderForm::Last;
-      if (form == 9) {
+      const int form = static_cast<int>(random() % 20);
+      step.form = form < 4    ? FolderForm::Quoted
+                  : form < 7  ? FolderForm::AfterEquals
+                  : form < 9  ? FolderForm::Slashes
+                  : form == 9 ? FolderForm::Unclosed
+                              : FolderForm::Last;
+      step.unknownOption = chance(5);
+      if (form >= 18) {
         step.form = FolderForm::FromPlayersEntry;
         step.player = 0;
       }
@@ -316,10 +347,18 @@ class InstallerModel : public testing::Test {
     std::string options = std::string(step.standIn ? " /STANDIN" : "") +
                           (step.defaultVis ? " /DEFAULTVIS" : "") +
                           (step.currentUser ? " /CURRENTUSER" : "");
+    std::string slashes = player.folder;
+    for (char& c : slashes) c = c == '\\' ? '/' : c;
     if (step.form == FolderForm::Quoted) options = " \"/D=" + folder + "\"" + options;
+    if (step.form == FolderForm::AfterEquals) options = " /D=\"" + folder + "\"" + options;
+    if (step.form == FolderForm::Slashes) options += " /D=" + slashes;
+    if (step.form == FolderForm::Unclosed) options += " /D=\"" + folder;
     if (step.form == FolderForm::Last) options += " /D=" + folder;
+    if (step.unknownOption) options = " /AllUsers" + options;
+    // A wrong command line is refused before anything else is looked at.
+    const bool wrongLine = step.unknownOption || step.form == FolderForm::Unclosed;
     const bool refused = step.asUser && install.on && install.root == HKEY_LOCAL_MACHINE;
-    const int expected = step.running ? 3 : refused ? 5 : 0;
+    const int expected = wrongLine ? 2 : step.running ? 3 : refused ? 5 : 0;
     if (step.asUser) SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
     int code = 0;
     {
@@ -524,6 +563,13 @@ class InstallerModel : public testing::Test {
     }
     std::vector<std::string> problems;
     if (!Entries().empty()) problems.push_back("entries are left after every uninstall");
+    // Nothing of ours in the temporary folder, once Windows has done at a restart what it was
+    // asked to do then.
+    RunWait("wineboot.exe -r");
+    for (const std::string& name : TemporaryNames()) {
+      if (!temporaryAtStart_.count(name) && name != NameOf(NoSlash(world_)))
+        problems.push_back("left in the temporary folder after a restart: " + name);
+    }
     if (AllUninstallKeys() != uninstallKeysAtStart_)
       problems.push_back("the uninstall entries are not those of the start");
     if (fails("after every uninstall", problems)) return false;
@@ -537,6 +583,7 @@ class InstallerModel : public testing::Test {
   Install installs_[kPlayers];
   std::map<std::string, std::string> user_;  // the user's files (and folders, with "\"), by path
   std::set<std::string> uninstallKeysAtStart_;
+  std::set<std::string> temporaryAtStart_;
 };
 
 TEST_F(InstallerModel, EveryStepLeavesWhatTheModelSays) {

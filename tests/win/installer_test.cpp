@@ -184,13 +184,28 @@ std::vector<ShownItem> TreeItems(HWND tree) {
 }
 
 // What another process's list view (the progress page's details) shows of each line: its
-// text, and whether it fits the column, the few pixels the view keeps at the sides left over,
-// or is cut with "...".
-std::vector<ShownItem> ListItems(HWND list) {
+// text, and whether it can be read whole: it fits the column, the few pixels the view keeps at
+// the sides left over, and the column fits the list or the list scrolls to its end. `wider`, if
+// given, is set when a line is wider than the list itself, so that only its scroll bar shows it.
+std::vector<ShownItem> ListItems(HWND list, bool* wider = nullptr) {
   ForeignMemory memory(list);
   std::vector<ShownItem> items;
   const int column = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, 0, 0));
   const int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  RECT client = {};
+  GetClientRect(list, &client);
+  // Past the list's width, its scroll bar must bring the column's end into view: scrolled as far
+  // right as it goes, the first line ends inside the list.
+  bool scrolls = false;
+  if (column > client.right && (GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) && memory.Ready()) {
+    SendMessageA(list, LVM_SCROLL, static_cast<WPARAM>(column), 0);
+    memory.Put(RECT{LVIR_BOUNDS, 0, 0, 0});
+    SendMessageA(list, LVM_GETITEMRECT, 0, memory.Start());
+    const RECT scrolled = memory.Get<RECT>();
+    scrolls = scrolled.right <= client.right && scrolled.right - scrolled.left >= column;
+    SendMessageA(list, LVM_SCROLL, static_cast<WPARAM>(-column), 0);
+  }
+  const bool reachable = column <= client.right || scrolls;
   for (int i = 0; memory.Ready() && i < count; ++i) {
     LVITEMW item = {};
     item.iSubItem = 0;
@@ -200,14 +215,18 @@ std::vector<ShownItem> ListItems(HWND list) {
     SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), memory.Start());
     const int width = static_cast<int>(
         SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(memory.TextArea())));
-    items.push_back({memory.Text(1024), width + 12 <= column});
+    if (wider && width > client.right) *wider = true;
+    items.push_back({memory.Text(1024), width + 12 <= column && reachable});
   }
   return items;
 }
-std::vector<std::string> ListLines(HWND list) {
-  std::vector<std::string> lines;
-  for (const ShownItem& item : ListItems(list)) lines.push_back(item.text);
-  return lines;
+// Where the licence's own text begins, as its authors wrote it.
+const char kLicenceStart[] = "MIT License";
+
+// The name of a folder given with its closing backslash.
+std::string FolderName(const std::string& folder) {
+  const std::string path = folder.substr(0, folder.size() - 1);
+  return path.substr(path.find_last_of('\\') + 1);
 }
 
 // A player's main window, as the installer looks for it.
@@ -269,22 +288,20 @@ class InstallerTest : public testing::Test {
     return wizard;
   }
   // The progress page's details, once it says "Completed"; empty when it does not come. `cut`,
-  // if given, gets the lines of ours (not NSIS's own, which name a file) that the list cuts.
+  // if given, gets the lines, ours and NSIS's own, that cannot be read whole; `wider` is set
+  // when a line is wider than the list.
   static std::string DetailsWhenCompleted(InstallerWindows& run, HWND wizard,
-                                          std::vector<std::string>* cut = nullptr) {
+                                          std::vector<std::string>* cut = nullptr,
+                                          bool* wider = nullptr) {
     if (!run.WaitFor("Completed")) return "";
+    Sleep(100);  // the column is fitted once the last line is in
     HWND details = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
                                  "SysListView32", nullptr);
     std::string all;
     if (details) {
-      for (const ShownItem& line : ListItems(details)) {
+      for (const ShownItem& line : ListItems(details, wider)) {
         all += line.text + "\n";
-        const bool nsis = line.text.rfind("Delete file: ", 0) == 0 ||
-                          line.text.rfind("Extract: ", 0) == 0 ||
-                          line.text.rfind("Output folder: ", 0) == 0 ||
-                          line.text.rfind("Created uninstaller: ", 0) == 0 ||
-                          line.text.rfind("Remove folder: ", 0) == 0;
-        if (cut && !nsis && !line.fits) cut->push_back(line.text);
+        if (cut && !line.fits) cut->push_back(line.text);
       }
     }
     return all;
@@ -293,13 +310,14 @@ class InstallerTest : public testing::Test {
   // details as they stay after the work, then its finish page closed. Empty if a page did not
   // come or it did not end with 0.
   static std::string UninstallWithPages(const std::string& visFolder,
-                                        std::vector<std::string>* cut = nullptr) {
+                                        std::vector<std::string>* cut = nullptr,
+                                        bool* wider = nullptr) {
     InstallerWindows remove("\"" + visFolder + "\\uninstall-quarnwick-vis.exe\" _?=" + visFolder);
     HWND confirm = remove.WaitFor("This removes the Quarnwick plug-in from " + visFolder +
                                   " and what its installer put beside it.");
     if (!confirm) return "";
     InstallerWindows::Press(confirm, 1);  // Uninstall
-    const std::string details = DetailsWhenCompleted(remove, confirm, cut);
+    const std::string details = DetailsWhenCompleted(remove, confirm, cut, wider);
     // The details stay until the user goes on.
     Sleep(300);
     if (details.empty() || !remove.WaitFor("Completed")) return "";
@@ -349,9 +367,8 @@ TEST_F(InstallerTest, SilentInstallsPutWhatWasChosenAndTheUninstallerTakesItBack
     EXPECT_EQ(EntryIn(HKEY_CURRENT_USER), c.perUser);
     EXPECT_EQ(EntryIn(HKEY_LOCAL_MACHINE), !c.perUser);
     EXPECT_EQ(FileBytes(vis + "vis_quarnwick.dll"), plugin);
-    EXPECT_EQ(EntryValue("DisplayName"),
-              "Quarnwick Spectrum Analyzer (visualization plug-in) for Winamp in " +
-                  player.substr(0, player.size() - 1));
+    EXPECT_EQ(EntryValue("DisplayName"), "Quarnwick plug-in for " + FolderName(player) + " (" +
+                                             player.substr(0, player.size() - 1) + ")");
     EXPECT_EQ(EntryValue("Comments"), "The plug-in is in " + vis.substr(0, vis.size() - 1) +
                                           ", for the Winamp in " +
                                           player.substr(0, player.size() - 1) + ".");
@@ -542,30 +559,196 @@ TEST_F(InstallerTest, APlayerWithoutPluginsGetsTheFolderMadeAndTheUninstallTakes
   EXPECT_EQ(Snapshot(player), withPlugins);
 }
 
-// /D= in quotes, as PowerShell, Python and Wine pass a folder with a blank: the install goes
-// there, or, when that folder holds no player, nowhere (exit 2), never to the player that the
-// installer would find by itself.
-TEST_F(InstallerTest, AQuotedFolderIsTheOneInstalledIntoOrNone) {
-  const std::string spaced = TempPath("My Player\\");
-  RemoveTree(spaced.substr(0, spaced.size() - 1));
-  CreateDirectoryA(spaced.c_str(), nullptr);
-  CreateDirectoryA((spaced + "Plugins").c_str(), nullptr);
-  std::ofstream(spaced + "winamp.exe") << "a stub of a player in a folder with a blank";
-  const auto found = Snapshot(player);
-  const std::string setup = "\"" + Installer(QUARN_VERSION) + "\" /S ";
-  ASSERT_EQ(RunWait(setup + "\"/D=" + spaced.substr(0, spaced.size() - 1) + "\""), 0);
-  EXPECT_EQ(FileBytes(spaced + "Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
-  EXPECT_EQ(EntryValue("InstallLocation"), spaced + "Plugins");
-  EXPECT_TRUE(Snapshot(player) == found);
-  ASSERT_TRUE(Uninstall());
+// /D= in every form a user or a script writes it: each installs into exactly the folder it
+// names, or installs nothing and ends with exit code 2, and never into the player the installer
+// would find by itself (the one of the player's entry). Typed as cmd hands it over, too: a batch
+// file's line, whose quotes reach the installer as typed.
+TEST_F(InstallerTest, EveryFormOfTheFolderInstallsIntoItOrNowhere) {
+  const std::string parent = TempPath("Players"), other = parent + "\\Winamp B";
   const std::string none = TempPath("No Player Here");
-  for (const std::string& args : {"\"/D=" + none + "\"", std::string("\"/D=\""), "\"/D=" + none,
-                                  "/STANDIN \"/D=" + none + "\" /DEFAULTVIS"}) {
-    EXPECT_EQ(RunWait(setup + args), 2) << args;
-    EXPECT_TRUE(Entries().empty()) << args;
-    EXPECT_TRUE(Snapshot(player) == found) << args;
+  const std::string forward = [&] {
+    std::string f = other;
+    for (char& c : f) c = c == '\\' ? '/' : c;
+    return f;
+  }();
+  struct {
+    const char* what;
+    std::string options;  // after the installer's path
+    bool installed;       // into `other`, else nowhere (exit 2)
+    bool standIn;
+    bool fromParent;  // run from `parent`, for a relative folder
+  } cases[] = {
+      {"unquoted, last", "/S /D=" + other, true, false, false},
+      {"wholly quoted", "/S \"/D=" + other + "\"", true, false, false},
+      {"quoted after =", "/S /D=\"" + other + "\"", true, false, false},
+      {"a quote that does not close", "/S /D=\"" + other, false, false, false},
+      {"wholly quoted, not closed", "/S \"/D=" + other, false, false, false},
+      {"a closing backslash", "/S /D=" + other + "\\", true, false, false},
+      {"a closing backslash, quoted", "/S \"/D=" + other + "\\\"", true, false, false},
+      {"forward slashes", "/S /D=" + forward, true, false, false},
+      {"relative to the current folder", "/S \"/D=Winamp B\"", true, false, true},
+      {"a folder that does not exist", "/S /D=" + none, false, false, false},
+      {"no folder after /D=", "/S /D=", false, false, false},
+      {"an empty quoted folder", "/S \"/D=\"", false, false, false},
+      {"/D= twice", "/S \"/D=" + other + "\" /D=" + other, false, false, false},
+      {"options before it", "/STANDIN /S /D=" + other, true, true, false},
+      {"options after it, quoted", "/S /D=\"" + other + "\" /STANDIN", true, true, false},
+      {"options after it, wholly quoted", "/S \"/D=" + other + "\" /STANDIN", true, true, false},
+      // Unquoted, /D= takes the rest of the line: no such folder.
+      {"options after it, unquoted", "/S /D=" + other + " /STANDIN", false, false, false},
+      {"an option spelt in small letters", "/s /standin /D=" + other, true, true, false},
+  };
+  const std::string setup = Installer(QUARN_VERSION);
+  for (const bool byCmd : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (byCmd ? ", typed in a batch file" : "") + ": " +
+                   c.options);
+      TearDown();
+      SetUp();
+      RemoveTree(parent);
+      CreateDirectoryA(parent.c_str(), nullptr);
+      CreateDirectoryA(other.c_str(), nullptr);
+      CreateDirectoryA((other + "\\Plugins").c_str(), nullptr);
+      std::ofstream(other + "\\winamp.exe") << "a stub of a player in a folder with a blank";
+      const auto found = Snapshot(player), given = Snapshot(other + "\\");
+      std::string said;
+      int code = -1;
+      if (byCmd) {
+        const std::string batch = parent + "\\install.bat";
+        std::ofstream(batch, std::ios::binary)
+            << "@echo off\r\n\"" << setup << "\" " << c.options << "\r\nexit /b %errorlevel%\r\n";
+        code = RunWait("cmd /c \"" + batch + "\"", parent, said);
+        DeleteFileA(batch.c_str());
+      } else {
+        code = RunWait("\"" + setup + "\" " + c.options, c.fromParent ? parent : "", said);
+      }
+      EXPECT_TRUE(Snapshot(player) == found);  // never the player of the entry
+      if (!c.installed) {
+        EXPECT_EQ(code, 2) << said;
+        EXPECT_TRUE(Entries().empty());
+        EXPECT_TRUE(Snapshot(other + "\\") == given);
+        // Silent, it says why on its standard error, for the script's log.
+        EXPECT_NE(said.find(c.options.find(none) != std::string::npos ||
+                                    c.options.find(other + " /") != std::string::npos
+                                ? "does not hold Winamp (winamp.exe)"
+                                : "/D="),
+                  std::string::npos)
+            << said;
+        continue;
+      }
+      ASSERT_EQ(code, 0) << said;
+      const std::vector<Entry> entries = Entries();
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries.front().Value("PlayerFolder"), other);
+      EXPECT_EQ(entries.front().Value("InstallLocation"), other + "\\Plugins");
+      EXPECT_EQ(FileBytes(other + "\\Plugins\\vis_quarnwick.dll"), FileBytes(ShippedPlugin()));
+      EXPECT_EQ(FileExists(other + "\\Plugins\\qapi.dll"), c.standIn);
+      ASSERT_TRUE(Uninstall());
+      EXPECT_TRUE(Snapshot(other + "\\") == given);
+    }
   }
-  RemoveTree(spaced.substr(0, spaced.size() - 1));
+  RemoveTree(parent);
+}
+
+// With its pages: a /D= folder, quoted after the =, is the one the folder page shows; one whose
+// quote does not close is said in a box, and the folder page starts empty rather than with the
+// player found elsewhere.
+TEST_F(InstallerTest, TheFolderPageShowsTheGivenFolderOrNone) {
+  const std::string other = TempPath("Winamp B");
+  RemoveTree(other);
+  CreateDirectoryA(other.c_str(), nullptr);
+  std::ofstream(other + "\\winamp.exe") << "a stub of a player in a folder with a blank";
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "quoted after =" : "a quote that does not close");
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /D=\"" + other +
+                           (closed ? "\"" : ""));
+    if (!closed) {
+      HWND box = setup.WaitFor("has a quote that does not close");
+      ASSERT_NE(box, nullptr);
+      EXPECT_NE(InstallerWindows::Texts(box).find("/D=\"" + other), std::string::npos)
+          << InstallerWindows::Texts(box);
+      InstallerWindows::Press(box, IDOK);
+      for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    }
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    HWND page = FindWindowExA(wizard, nullptr, "#32770", nullptr);
+    HWND field = FindWindowExA(page, nullptr, "Edit", nullptr);
+    ASSERT_NE(field, nullptr);
+    wchar_t wide[MAX_PATH] = L"";
+    SendMessageW(field, WM_GETTEXT, MAX_PATH, reinterpret_cast<LPARAM>(wide));
+    char text[MAX_PATH * 3] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+    EXPECT_EQ(std::string(text), closed ? other : "");
+    InstallerWindows::Press(wizard, IDCANCEL);
+    HWND ask = setup.WaitFor("Do you want to quit the installer?");
+    ASSERT_NE(ask, nullptr);
+    InstallerWindows::Press(ask, IDYES);
+    EXPECT_EQ(setup.Wait(), 1);
+  }
+  EXPECT_TRUE(Entries().empty());
+  RemoveTree(other);
+}
+
+// The options the installer takes are the ones /? lists, and only those: each is taken, and any
+// other word (the multi-user library's /AllUsers, NSIS's own /NCRC, a typing error) ends it with
+// exit code 2 and nothing installed, its message naming the word. /? shows the list and ends
+// with 0: silent, on its standard output, else in a box.
+TEST_F(InstallerTest, TakesExactlyTheOptionsItListsAndNamesAnyOther) {
+  const std::string setup = "\"" + Installer(QUARN_VERSION) + "\"";
+  std::string list;
+  ASSERT_EQ(RunWait(setup + " /S /?", "", list), 0);
+  EXPECT_NE(list.find("Usage: quarnwick-vis-" QUARN_VERSION "-setup.exe "), std::string::npos)
+      << list;
+  EXPECT_TRUE(Entries().empty());
+  // The options of the usage line, each [/NAME] or [/NAME=...].
+  std::vector<std::string> listed;
+  const std::string usage = list.substr(0, list.find('\n'));
+  for (size_t at = usage.find("[/"); at != std::string::npos; at = usage.find("[/", at + 1))
+    listed.push_back(usage.substr(at + 1, usage.find_first_of("]=", at) - at - 1));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{"/S", "/STANDIN", "/DEFAULTVIS", "/CURRENTUSER", "/D"}));
+  for (const std::string& option : listed) {
+    if (option == "/D" || option == "/S") continue;  // every install below gives them
+    SCOPED_TRACE(option);
+    std::string said;
+    EXPECT_EQ(
+        RunWait(setup + " /S " + option + " /D=" + player.substr(0, player.size() - 1), "", said),
+        0)
+        << said;
+    EXPECT_EQ(Entries().size(), 1u);
+    ASSERT_TRUE(Uninstall());
+  }
+  const auto before = Snapshot(player);
+  for (const std::string unknown : {"/AllUsers", "/NCRC", "/STANDINN", "-S", "STANDIN"}) {
+    SCOPED_TRACE(unknown);
+    std::string said;
+    EXPECT_EQ(
+        RunWait(setup + " /S " + unknown + " /D=" + player.substr(0, player.size() - 1), "", said),
+        2);
+    EXPECT_NE(said.find("It does not know the option \"" + unknown + "\"."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Usage: "), std::string::npos) << said;  // and what it does know
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(Snapshot(player) == before);
+  }
+  {
+    InstallerWindows asked(setup + " /?");
+    HWND box = asked.WaitFor("Usage: quarnwick-vis-" QUARN_VERSION "-setup.exe");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(asked.Dialogs().size(), 1u);  // no page
+    InstallerWindows::Press(box, IDOK);
+    EXPECT_EQ(asked.Wait(), 0);
+  }
+  {
+    InstallerWindows wrong(setup + " /AllUsers");
+    HWND box = wrong.WaitFor("It does not know the option \"/AllUsers\".");
+    ASSERT_NE(box, nullptr);
+    InstallerWindows::Press(box, IDOK);
+    EXPECT_EQ(wrong.Wait(), 2);
+  }
+  EXPECT_TRUE(Entries().empty());
+  EXPECT_TRUE(Snapshot(player) == before);
 }
 
 // An account that may not install for everyone, after an install for everyone: it cannot take
@@ -597,6 +780,56 @@ TEST_F(InstallerTest, AnInstallForEveryoneIsLeftToTheAdministrators) {
   EXPECT_TRUE(EntryIn(HKEY_CURRENT_USER));
   for (const Entry& e : Entries()) EXPECT_TRUE(Uninstall(e)) << e.key;
   RemoveTree(second.substr(0, second.size() - 1));
+}
+
+// With its pages, an account that may not change the player's install for everyone hears so
+// before any page asks anything, not after Install over a progress page; a folder of such an
+// install chosen on the folder page is said there, and the page stays for another.
+TEST_F(InstallerTest, AnInstallForEveryoneIsSaidBeforeAnyPageAsks) {
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  ASSERT_TRUE(EntryIn(HKEY_LOCAL_MACHINE));
+  const auto installed = Snapshot(player);
+  const std::string second = TempPath("users-own-player");
+  RemoveTree(second);
+  CreateDirectoryA(second.c_str(), nullptr);
+  std::ofstream(second + "\\winamp.exe") << "a stub of a player of the user's";
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");  // the player of the entry
+    HWND box = setup.WaitFor("is installed for everyone, and only an administrator can change");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(setup.Dialogs().size(), 1u);  // the box alone: no page yet
+    InstallerWindows::Press(box, IDOK);
+    EXPECT_EQ(setup.Wait(), 5);
+  }
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /D=" + second);
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    HWND field =
+        FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr, "Edit", nullptr);
+    ASSERT_NE(field, nullptr);
+    const std::string everyones = player.substr(0, player.size() - 1);
+    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(everyones.c_str()));
+    InstallerWindows::Press(wizard, 1);  // Install
+    HWND box = setup.WaitFor(
+        "Choose another Winamp's folder, or run the installer again as an administrator.");
+    ASSERT_NE(box, nullptr);
+    InstallerWindows::Press(box, IDOK);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the folder that holds winamp.exe."),
+              std::string::npos);
+    InstallerWindows::Press(wizard, IDCANCEL);
+    HWND ask = setup.WaitFor("Do you want to quit the installer?");
+    ASSERT_NE(ask, nullptr);
+    InstallerWindows::Press(ask, IDYES);
+    EXPECT_EQ(setup.Wait(), 1);
+  }
+  SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", nullptr);
+  EXPECT_EQ(Entries().size(), 1u);
+  EXPECT_TRUE(Snapshot(player) == installed);
+  ASSERT_TRUE(Uninstall());
+  RemoveTree(second);
 }
 
 // Before any page, the installer asks for the player to be closed; Retry asks again while it
@@ -639,7 +872,18 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
       << welcome;
   InstallerWindows::Press(wizard, 1);                                                 // Next
   ASSERT_NE(setup.WaitFor("Permission is hereby granted, free of charge"), nullptr);  // the licence
-  InstallerWindows::Press(wizard, 1);                                                 // I Agree
+  // In the spelling of every other page, its header among them; the licence's own text is as
+  // its authors wrote it.
+  {
+    std::string page = InstallerWindows::Texts(wizard);
+    const size_t from = page.find(kLicenceStart), to = page.rfind("SOFTWARE.");
+    ASSERT_LT(from, to) << page;
+    page = page.substr(0, from) + page.substr(to + 9);
+    EXPECT_NE(page.find("Licence\n"), std::string::npos) << page;
+    EXPECT_EQ(page.find("License"), std::string::npos) << page;
+    EXPECT_EQ(page.find("license"), std::string::npos) << page;
+  }
+  InstallerWindows::Press(wizard, 1);  // I Agree
   ASSERT_NE(setup.WaitFor("Position your mouse over a component to see its description."), nullptr);
   // Each component's description, as the mouse over it shows it.
   const char* const descriptions[] = {
@@ -714,13 +958,16 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   }
   InstallerWindows::Press(wizard, 1);  // Install
   // The progress page stays, its details telling what was done for the user, and not the
-  // installer's own check that the folder can be written.
-  ASSERT_NE(setup.WaitFor("Completed"), nullptr);
-  HWND details = FindWindowExA(FindWindowExA(wizard, nullptr, "#32770", nullptr), nullptr,
-                               "SysListView32", nullptr);
-  ASSERT_NE(details, nullptr);
-  std::string all;
-  for (const std::string& line : ListLines(details)) all += line + "\n";
+  // installer's own check that the folder can be written. Every line can be read whole, the
+  // one that names where the uninstaller went, longer than the list is wide, among them.
+  std::vector<std::string> cut;
+  bool wider = false;
+  const std::string all = DetailsWhenCompleted(setup, wizard, &cut, &wider);
+  EXPECT_EQ(cut, std::vector<std::string>{}) << all;
+  EXPECT_TRUE(wider) << all;
+  EXPECT_NE(all.find("Created uninstaller: " + player + "Plugins\\uninstall-quarnwick-vis.exe\n"),
+            std::string::npos)
+      << all;
   EXPECT_NE(all.find("Extract: vis_quarnwick.dll"), std::string::npos) << all;
   EXPECT_EQ(all.find("quarnwick-setup.tmp"), std::string::npos) << all;
   InstallerWindows::Press(wizard, 1);  // Next
@@ -740,7 +987,7 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
 
   // In place (_?=), so its pages belong to this process.
   const std::string vis = player + "Plugins";
-  std::vector<std::string> cut;
+  cut.clear();
   const std::string removed = UninstallWithPages(vis, &cut);
   EXPECT_EQ(cut, std::vector<std::string>{}) << removed;
   EXPECT_NE(removed.find("Delete file: " + vis + "\\vis_quarnwick.dll"), std::string::npos)
@@ -748,6 +995,42 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
   EXPECT_FALSE(EntryExists());
   EXPECT_EQ(FileBytes(vis + "\\vis_quarnwick.dll"), "");
   DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str());  // left by a run in place
+}
+
+// A player in a folder with a long name, as users' folders have: every line of the installer's
+// details and of the uninstaller's, NSIS's own that name a file among them, can be read whole,
+// scrolled to where the list is too narrow for it.
+TEST_F(InstallerTest, EveryDetailsLineCanBeReadWhole) {
+  const std::string deep = TempPath("A player whose folder has a name as long as users give");
+  RemoveTree(deep);
+  CreateDirectoryA(deep.c_str(), nullptr);
+  CreateDirectoryA((deep + "\\Plugins").c_str(), nullptr);
+  std::ofstream(deep + "\\winamp.exe") << "a stub of a player";
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN /D=" + deep);
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    InstallerWindows::Press(wizard, 1);  // Install
+    std::vector<std::string> cut;
+    bool wider = false;
+    const std::string details = DetailsWhenCompleted(setup, wizard, &cut, &wider);
+    EXPECT_NE(details.find("Created uninstaller: " + deep), std::string::npos) << details;
+    EXPECT_TRUE(wider) << details;
+    EXPECT_EQ(cut, std::vector<std::string>{}) << details;
+    InstallerWindows::Press(wizard, 1);  // Next
+    HWND finish = setup.WaitFor("The plug-in is installed");
+    ASSERT_NE(finish, nullptr);
+    InstallerWindows::Press(finish, 1);  // Finish
+    EXPECT_EQ(setup.Wait(), 0);
+  }
+  std::vector<std::string> cut;
+  bool wider = false;
+  const std::string removed = UninstallWithPages(deep + "\\Plugins", &cut, &wider);
+  EXPECT_NE(removed.find("Delete file: " + deep + "\\Plugins\\qapi-standin.txt"), std::string::npos)
+      << removed;
+  EXPECT_TRUE(wider) << removed;
+  EXPECT_EQ(cut, std::vector<std::string>{}) << removed;
+  RemoveTree(deep);
 }
 
 TEST_F(InstallerTest, AnUpgradeReplacesThePlugInAndKeepsOneEntry) {
@@ -784,19 +1067,22 @@ TEST_F(InstallerTest, TheFinishPageSaysWhenTheStandInWasPutInPlace) {
     InstallerWindows::Press(wizard, 1);  // Install
     ASSERT_NE(setup.WaitFor("Completed"), nullptr);
     InstallerWindows::Press(wizard, 1);  // Next
-    HWND finish = setup.WaitFor(makersThere ? "The stand-in device library was not put in place"
+    HWND finish = setup.WaitFor(makersThere ? "Your own qapi.dll was found in that folder and kept"
                                             : "The stand-in device library is there too");
     ASSERT_NE(finish, nullptr);
     const std::string text = InstallerWindows::Texts(finish);
     EXPECT_NE(text.find(makersThere
-                            ? "that folder already holds a qapi.dll that is not the stand-in this "
-                              "installer put there, so it was kept, and the plug-in uses it. To "
-                              "try the stand-in, move that qapi.dll elsewhere and install again."
+                            ? "Your own qapi.dll was found in that folder and kept, and the "
+                              "plug-in uses it, so the stand-in device library was not put in "
+                              "place. To try the stand-in instead, move that qapi.dll elsewhere "
+                              "and install again."
                             : "When your Quarn-Color modules come, copy the maker's qapi.dll from "
                               "their software into that folder, over the stand-in's."),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("If it says that qapi.dll was not found"), std::string::npos) << text;
+    // The user's library is named as found and kept, not as something that is wrong.
+    EXPECT_EQ(text.find("is not the stand-in"), std::string::npos) << text;
     InstallerWindows::Press(finish, 1);  // Finish
     EXPECT_EQ(setup.Wait(), 0);
     EXPECT_EQ(FileBytes(player + "Plugins\\qapi.dll"),
@@ -894,7 +1180,7 @@ TEST_F(InstallerTest, WithoutThePlayersEntryTheProposalIsThe32BitProgramFiles) {
             std::string::npos)
       << InstallerWindows::Texts(wizard);
   InstallerWindows::Press(wizard, IDCANCEL);
-  HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+  HWND ask = setup.WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
   ASSERT_NE(ask, nullptr);
   InstallerWindows::Press(ask, IDYES);
   EXPECT_EQ(setup.Wait(), 1);
@@ -920,7 +1206,7 @@ TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
   EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the folder that holds winamp.exe."),
             std::string::npos);
   InstallerWindows::Press(wizard, IDCANCEL);
-  HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+  HWND ask = setup.WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
   ASSERT_NE(ask, nullptr);
   InstallerWindows::Press(ask, IDYES);
   EXPECT_EQ(setup.Wait(), 1);  // cancelled
@@ -1003,6 +1289,12 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
       EXPECT_EQ(ofFirst.front().key, "QuarnwickVis");
       EXPECT_EQ(ofSecond.front().key,
                 std::string(c.first) == c.other ? "QuarnwickVis-2" : "QuarnwickVis");
+      // Add/Remove Programs cuts long names: the two differ within what it shows.
+      EXPECT_EQ(ofSecond.front().Value("DisplayName"),
+                "Quarnwick plug-in for " + FolderName(second) + " (" +
+                    second.substr(0, second.size() - 1) + ")");
+      EXPECT_NE(ofFirst.front().Value("DisplayName").substr(0, 40),
+                ofSecond.front().Value("DisplayName").substr(0, 40));
       const std::string& removedFolder = firstIsRemoved ? player : second;
       const std::string& keptFolder = firstIsRemoved ? second : player;
       const Entry removed = firstIsRemoved ? ofFirst.front() : ofSecond.front();
@@ -1228,6 +1520,34 @@ TEST_F(InstallerTest, TheDocumentedUninstallCommandReturnsItsExitCode) {
   EXPECT_EQ(Snapshot(player), before);
 }
 
+// The quiet uninstall hands its work to a copy of itself in a folder of the temporary folder,
+// which cannot remove itself while it runs: Windows is asked to remove it, the file and then its
+// folder, at the next start. After a restart (wineboot -r), nothing of it is left.
+TEST_F(InstallerTest, AQuietUninstallLeavesNothingInTheTemporaryFolderAfterARestart) {
+  char temp[MAX_PATH] = "";
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  const auto names = [&temp] {
+    std::vector<std::string> all;
+    WIN32_FIND_DATAA f;
+    HANDLE h = FindFirstFileA((std::string(temp) + "~nsu*").c_str(), &f);
+    if (h == INVALID_HANDLE_VALUE) return all;
+    do {
+      all.push_back(f.cFileName);
+    } while (FindNextFileA(h, &f));
+    FindClose(h);
+    return all;
+  };
+  // What earlier uninstalls left for a restart goes first, so that this one's copy is seen.
+  EXPECT_EQ(RunWait("wineboot.exe -r"), 0);
+  const std::vector<std::string> before = names();
+  ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+  ASSERT_TRUE(Uninstall());
+  // The copy was there, and is still, until the restart.
+  EXPECT_NE(names(), before);
+  EXPECT_EQ(RunWait("wineboot.exe -r"), 0);
+  EXPECT_EQ(names(), before);
+}
+
 // Cancel (Escape among its ways) asks before it quits; No goes on where the user was.
 TEST_F(InstallerTest, CancelAsksBeforeQuitting) {
   const auto before = Snapshot(player);
@@ -1237,7 +1557,7 @@ TEST_F(InstallerTest, CancelAsksBeforeQuitting) {
     ASSERT_NE(wizard, nullptr);
     for (const int answer : {IDNO, IDYES}) {
       InstallerWindows::Press(wizard, IDCANCEL);
-      HWND ask = setup.WaitFor("Nothing is installed yet. Do you want to quit the installer?");
+      HWND ask = setup.WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
       ASSERT_NE(ask, nullptr) << answer;
       InstallerWindows::Press(ask, answer);
       for (int i = 0; i < 100 && IsWindow(ask); ++i) Sleep(20);
@@ -1255,6 +1575,22 @@ TEST_F(InstallerTest, CancelAsksBeforeQuitting) {
 
   ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
   const auto installed = Snapshot(player);
+  // Over an earlier install, which stays as it is.
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\"");
+    HWND wizard = setup.WaitFor("This installs the Quarnwick visualization plug-in for Winamp.");
+    ASSERT_NE(wizard, nullptr);
+    InstallerWindows::Press(wizard, IDCANCEL);
+    HWND ask = setup.WaitFor("Do you want to quit the installer?");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_NE(InstallerWindows::Texts(ask).find("Nothing has been changed yet."), std::string::npos)
+        << InstallerWindows::Texts(ask);
+    EXPECT_EQ(InstallerWindows::Texts(ask).find("installed"), std::string::npos)
+        << InstallerWindows::Texts(ask);
+    InstallerWindows::Press(ask, IDYES);
+    EXPECT_EQ(setup.Wait(), 1);
+  }
+  EXPECT_EQ(Snapshot(player), installed);
   const std::string vis = player + "Plugins";
   {
     InstallerWindows remove("\"" + vis + "\\uninstall-quarnwick-vis.exe\" _?=" + vis);

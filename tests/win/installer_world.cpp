@@ -191,6 +191,40 @@ int RunWait(const std::string& command) {
   return static_cast<int>(code);
 }
 
+int RunWait(const std::string& command, const std::string& from, std::string& said) {
+  said.clear();
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE read = nullptr, write = nullptr;
+  if (!CreatePipe(&read, &write, &inherit, 0)) return -1;
+  SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = write;
+  si.hStdError = write;
+  PROCESS_INFORMATION pi = {};
+  std::string line = command;
+  const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                      from.empty() ? nullptr : from.c_str(), &si, &pi);
+  CloseHandle(write);
+  if (!started) {
+    CloseHandle(read);
+    return -1;
+  }
+  // Read to its end: the pipe closes once the process and whatever it started have gone.
+  char chunk[4096];
+  DWORD n = 0;
+  while (ReadFile(read, chunk, sizeof chunk, &n, nullptr) && n > 0) said.append(chunk, n);
+  CloseHandle(read);
+  DWORD code = static_cast<DWORD>(-2);  // still running after its time
+  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
 void RemoveTree(const std::string& folder) { RunWait("cmd /c rmdir /s /q \"" + folder + "\""); }
 
 RunningPlayer::RunningPlayer() {

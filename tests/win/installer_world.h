@@ -57,6 +57,9 @@ std::string IniValue(const std::string& ini, const char* name);
 // Runs a command line to its end (two minutes at most): its exit code, -1 when it could not
 // start.
 int RunWait(const std::string& command);
+// The same from the folder `from` ("" for this one), with what it writes to its standard output
+// and error in `said`.
+int RunWait(const std::string& command, const std::string& from, std::string& said);
 // Removes a folder (no closing backslash) and all below it.
 void RemoveTree(const std::string& folder);
 
