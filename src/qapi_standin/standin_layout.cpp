@@ -54,6 +54,43 @@ ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWid
   return layout;
 }
 
+namespace {
+Box MovedTo(const Box& b, int left, int top) {
+  return {left, top, left + b.right - b.left, top + b.bottom - b.top};
+}
+Box OnWork(const Box& b, const Box& work) {
+  const int left = std::max(work.left, std::min(b.left, work.right - (b.right - b.left)));
+  const int top = std::max(work.top, std::min(b.top, work.bottom - (b.bottom - b.top)));
+  return MovedTo(b, left, top);
+}
+bool Overlap(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+bool Inside(const Box& b, const Box& work) {
+  return b.left >= work.left && b.top >= work.top && b.right <= work.right &&
+         b.bottom <= work.bottom;
+}
+}  // namespace
+
+Box PlaceBeside(const Box& window, const Box& work, const Box& avoid) {
+  constexpr int kApart = 8;
+  const Box start = OnWork(window, work);
+  if (!Overlap(start, avoid)) return start;
+  const int width = window.right - window.left, height = window.bottom - window.top;
+  const Box beside[] = {MovedTo(window, start.left, avoid.bottom + kApart),         // below
+                        MovedTo(window, avoid.right + kApart, start.top),           // right
+                        MovedTo(window, avoid.left - kApart - width, start.top),    // left
+                        MovedTo(window, start.left, avoid.top - kApart - height)};  // above
+  for (const Box& b : beside) {
+    // Along the side, as far onto the work area as it must; across it, as it is.
+    const Box moved = OnWork(b, work);
+    const bool across =
+        &b == &beside[0] || &b == &beside[3] ? moved.top == b.top : moved.left == b.left;
+    if (across && Inside(moved, work) && !Overlap(moved, avoid)) return moved;
+  }
+  return start;
+}
+
 std::string CutToFit(const std::string& text, int width,
                      const std::function<int(const std::string&)>& measure) {
   if (measure(text) <= width) return text;

@@ -32,6 +32,14 @@ inline constexpr int kTextLeft = 6, kSerialTop = 4, kDetailTop = 20;
 ModulesLayout LayOutModules(const std::vector<size_t>& ledsPerModule, int minWidth,
                             int maxWidth = INT_MAX, int maxHeight = INT_MAX);
 
+// Where a window `window` goes on the work area `work` beside another window `avoid` (the
+// plug-in's), without covering it: moved as little as it takes onto the work area, then, if it
+// covers `avoid` there, below, right of, left of or above `avoid`, the first of these where it
+// lies wholly on the work area and covers nothing of `avoid`. Where no such place is (the screen
+// has no room for both), it stays where it was moved onto the work area. A window larger than
+// the work area keeps its top-left corner on it.
+Box PlaceBeside(const Box& window, const Box& work, const Box& avoid);
+
 // The text as it fits `width` by `measure`: whole, or its head and its end around "...", so that
 // serials that differ only at their end stay told apart.
 std::string CutToFit(const std::string& text, int width,

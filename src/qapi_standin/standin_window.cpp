@@ -2,7 +2,8 @@
 // panel with its serial, its luminosity and its LEDs as discs in their current colours. It
 // lives on a thread of its own with its own message loop, so it needs no caller to pump
 // messages, and it repaints at most 60 times a second, only when a write marked it: a request
-// never waits for it.
+// never waits for it. It lies on the screen's work area whatever the number of modules: when
+// its panels do not fit there, it scrolls, and it can be resized and maximised.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,9 +22,12 @@ namespace {
 constexpr char kClass[] = "QuarnStandInModules";
 constexpr char kCaption[] = "Simulated Quarn-Color modules";
 constexpr UINT kRepaintMs = 16;  // about 60 times a second
-constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-// Below the plug-in's window, at its left edge.
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
+// Below the plug-in's window, at its left edge; moved clear of it once it shows.
 constexpr int kLeft = 293, kTop = 340;
+const char kPluginCaption[] = "Quarnwick plug-in for WinAmp";
+constexpr int kPluginLookTicks = 600;  // about ten seconds: the plug-in's start takes about one
+constexpr int kScrollLine = 22;        // a row of discs
 
 HINSTANCE g_module = nullptr;
 
@@ -55,17 +59,36 @@ int CaptionWidth() {
          (frame.right - frame.left);
 }
 
+// The work area, within the screen as it is now: after the screen's size changed, the work area
+// the system keeps may still be the earlier screen's for a while.
+RECT WorkArea() {
+  const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT work = screen;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  RECT both = {};
+  return IntersectRect(&both, &work, &screen) ? both : screen;
+}
+
 // The window's outer size for a client area of this size.
-SIZE WindowSize(const ModulesLayout& layout) {
-  RECT frame = {0, 0, layout.width, layout.height};
+SIZE FrameSize(int width, int height) {
+  RECT frame = {0, 0, width, height};
   AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-RECT WorkArea() {
-  RECT work = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
-  return work;
+// The window's outer size for the layout: all of it where the work area has room, else as much
+// as the work area holds, with a scroll bar for each side that does not fit.
+SIZE WindowSize(const ModulesLayout& layout) {
+  const RECT work = WorkArea();
+  const SIZE frame = FrameSize(0, 0);
+  const int roomX = work.right - work.left - frame.cx, roomY = work.bottom - work.top - frame.cy;
+  int width = layout.width, height = layout.height;
+  bool across = width > roomX, down = height > roomY;
+  if (down) width += GetSystemMetrics(SM_CXVSCROLL);
+  if (across) height += GetSystemMetrics(SM_CYHSCROLL);
+  if (!across && width > roomX) height += GetSystemMetrics(SM_CYHSCROLL);  // the bar made it
+  if (!down && height > roomY) width += GetSystemMetrics(SM_CXVSCROLL);
+  return {std::min(width, roomX) + frame.cx, std::min(height, roomY) + frame.cy};
 }
 
 // The modules laid out for the room the screen's work area has for the window's client area.
@@ -76,12 +99,17 @@ ModulesLayout LayOutOnScreen(const std::vector<size_t>& leds, int captionWidth) 
                        work.bottom - work.top - frame.cy);
 }
 
+Box BoxOf(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+
 // Where a window of this size goes from `at`: moved up and left as far as it must to stay on
-// the work area.
-POINT OnScreen(POINT at, SIZE size) {
-  const RECT work = WorkArea();
-  return {std::max<LONG>(work.left, std::min<LONG>(at.x, work.right - size.cx)),
-          std::max<LONG>(work.top, std::min<LONG>(at.y, work.bottom - size.cy))};
+// the work area, and clear of the plug-in's window `plugin` (if given) where the work area has
+// room for both.
+POINT OnScreen(POINT at, SIZE size, const RECT* plugin = nullptr) {
+  const Box work = BoxOf(WorkArea());
+  const Box window = {at.x, at.y, at.x + size.cx, at.y + size.cy};
+  const Box placed = PlaceBeside(
+      window, work, plugin ? BoxOf(*plugin) : Box{work.left, work.top, work.left, work.top});
+  return {placed.left, placed.top};
 }
 
 class StandInWindow final : public StandInView {
@@ -149,6 +177,7 @@ class StandInWindow final : public StandInView {
     switch (msg) {
       case WM_TIMER:
         if (self && self->dirty_.exchange(false)) InvalidateRect(hwnd, nullptr, FALSE);
+        if (self) self->ClearOfThePlugIn(hwnd);
         return 0;
       case WM_PAINT: {
         PAINTSTRUCT ps;
@@ -160,6 +189,19 @@ class StandInWindow final : public StandInView {
       }
       case WM_ERASEBKGND:
         return 1;  // the paint covers every pixel
+      case WM_SIZE:
+        if (self) self->ShowScrollBars(hwnd);
+        return 0;
+      case WM_HSCROLL:
+      case WM_VSCROLL:
+        if (self) self->Scroll(hwnd, msg == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wp));
+        return 0;
+      case WM_MOUSEWHEEL:
+        if (self) {
+          const int lines = -GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA;
+          self->ScrollBy(hwnd, SB_VERT, lines * kScrollLine);
+        }
+        return 0;
       case WM_DESTROY:
         if (self) self->window_ = nullptr;
         PostQuitMessage(0);  // closed by the user: the thread ends, the stand-in goes on
@@ -168,15 +210,100 @@ class StandInWindow final : public StandInView {
     return DefWindowProcA(hwnd, msg, wp, lp);
   }
 
-  // Grown or shrunk to the layout just painted: modules may appear after the window opened.
+  // Grown or shrunk to the layout just painted: modules may appear after the window opened. A
+  // maximised window keeps its size, and scrolls.
   void Fit(HWND hwnd, const ModulesLayout& layout) {
     if (layout.width == layout_.width && layout.height == layout_.height) return;
     layout_ = layout;
-    const SIZE size = WindowSize(layout_);
+    if (!IsZoomed(hwnd)) {
+      const SIZE size = WindowSize(layout_);
+      RECT now = {};
+      GetWindowRect(hwnd, &now);
+      const POINT at = OnScreen({now.left, now.top}, size, plugin_ ? &pluginRect_ : nullptr);
+      SetWindowPos(hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowScrollBars(hwnd);
+  }
+
+  // Once the plug-in's window shows (it opens after the hub is registered), this one moves
+  // clear of it if the work area has room for both.
+  void ClearOfThePlugIn(HWND hwnd) {
+    if (plugin_ || lookTicks_ >= kPluginLookTicks) return;
+    ++lookTicks_;
+    HWND plugin = FindWindowA(nullptr, kPluginCaption);
+    DWORD process = 0;
+    if (plugin) GetWindowThreadProcessId(plugin, &process);
+    if (!plugin || process != GetCurrentProcessId() || !IsWindowVisible(plugin)) return;
+    plugin_ = plugin;
+    GetWindowRect(plugin, &pluginRect_);
+    if (IsZoomed(hwnd) || IsIconic(hwnd)) return;
     RECT now = {};
     GetWindowRect(hwnd, &now);
-    const POINT at = OnScreen({now.left, now.top}, size);
-    SetWindowPos(hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT at =
+        OnScreen({now.left, now.top}, {now.right - now.left, now.bottom - now.top}, &pluginRect_);
+    if (at.x != now.left || at.y != now.top)
+      SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The scroll bars for the part of the layout the client area shows; none where all of it
+  // shows.
+  void ShowScrollBars(HWND hwnd) {
+    RECT client = {};
+    GetClientRect(hwnd, &client);
+    for (const int bar : {SB_HORZ, SB_VERT}) {
+      const int extent = bar == SB_HORZ ? layout_.width : layout_.height;
+      const int page = bar == SB_HORZ ? client.right : client.bottom;
+      int& at = bar == SB_HORZ ? scroll_.x : scroll_.y;
+      at = std::max(0, std::min(at, extent - static_cast<int>(page)));
+      SCROLLINFO info = {};
+      info.cbSize = sizeof info;
+      info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      info.nMax = extent - 1;
+      info.nPage = static_cast<UINT>(std::max(0, page));
+      info.nPos = at;
+      SetScrollInfo(hwnd, bar, &info, TRUE);
+    }
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+
+  void Scroll(HWND hwnd, int bar, WORD code) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(hwnd, bar, &info);
+    const int page = static_cast<int>(info.nPage);
+    int& at = bar == SB_HORZ ? scroll_.x : scroll_.y;
+    switch (code) {
+      case SB_LINEUP:
+        ScrollBy(hwnd, bar, -kScrollLine);
+        return;
+      case SB_LINEDOWN:
+        ScrollBy(hwnd, bar, kScrollLine);
+        return;
+      case SB_PAGEUP:
+        ScrollBy(hwnd, bar, -page);
+        return;
+      case SB_PAGEDOWN:
+        ScrollBy(hwnd, bar, page);
+        return;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION:
+        ScrollBy(hwnd, bar, info.nTrackPos - at);
+        return;
+      case SB_TOP:
+        ScrollBy(hwnd, bar, -at);
+        return;
+      case SB_BOTTOM:
+        ScrollBy(hwnd, bar, info.nMax - at);
+        return;
+      default:
+        return;
+    }
+  }
+  void ScrollBy(HWND hwnd, int bar, int by) {
+    int& at = bar == SB_HORZ ? scroll_.x : scroll_.y;
+    at += by;
+    ShowScrollBars(hwnd);  // clamps it to the layout
   }
 
   // Painted into a bitmap first, then shown at once, so it never flickers. Returns the layout
@@ -192,6 +319,8 @@ class StandInWindow final : public StandInView {
     SetBkMode(memory, TRANSPARENT);
     const std::vector<ViewModule> modules = snapshot_();
     ModulesLayout layout = LayOutOnScreen(LedCounts(modules), captionWidth_);
+    // The part of the layout the scroll bars show.
+    SetViewportOrgEx(memory, -scroll_.x, -scroll_.y, nullptr);
     for (size_t i = 0; i < modules.size(); ++i) {
       const ViewModule& m = modules[i];
       const Box& box = layout.panels[i];
@@ -226,6 +355,7 @@ class StandInWindow final : public StandInView {
         DeleteObject(brush);
       }
     }
+    SetViewportOrgEx(memory, 0, 0, nullptr);
     BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     SelectObject(memory, oldFont);
     SelectObject(memory, oldBitmap);
@@ -242,6 +372,12 @@ class StandInWindow final : public StandInView {
   HANDLE thread_ = nullptr;
   DWORD threadId_ = 0;
   HWND window_ = nullptr;
+  struct {
+    int x = 0, y = 0;
+  } scroll_;               // the layout's point at the client area's top-left corner
+  HWND plugin_ = nullptr;  // the plug-in's window, once found
+  RECT pluginRect_ = {};
+  int lookTicks_ = 0;
 };
 
 std::unique_ptr<StandInView> OpenWindow(ViewSnapshot snapshot) {

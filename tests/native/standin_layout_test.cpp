@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,72 @@ TEST(StandInLayout, TextsAreCutInTheMiddleKeepingTheirEnd) {
       {"ABCDEFGHIJ", 9, "...EFGHIJ"},                  // the end before the head
   };
   for (const auto& c : cases) EXPECT_EQ(CutToFit(c.text, c.width, chars), c.shown) << c.text;
+}
+
+// The stand-in's window beside the plug-in's, on screens from the smallest up: always on the
+// work area where it fits, and clear of the plug-in's window whenever any place on the work area
+// is (8 pixels apart from it, found by trying every place), else where it was put on the screen.
+TEST(StandInLayout, TheWindowIsPlacedClearOfThePlugInsWheneverTheScreenHasRoom) {
+  // The plug-in's window where it opens at 96 DPI, and moved low by its user.
+  const Box plugins[] = {{290, 94, 679, 300}, {290, 430, 679, 636}};
+  const Box screens[] = {{0, 0, 1024, 738}, {0, 0, 800, 570}, {0, 0, 1920, 1050}};
+  const struct {
+    int left, top, width, height;
+  } windows[] = {
+      {293, 340, 300, 200},  // fits below
+      {293, 340, 600, 440},  // below on the larger screens only
+      {293, 340, 330, 700},  // too tall for below: right of it, where the screen is wide enough
+      {293, 340, 280, 560},  // left of it on the smaller screens
+      {293, 340, 906, 755},  // no room anywhere on the smaller screens
+      {293, 340, 900, 300},  // only above it, once it is low
+      {-50, 900, 200, 100},  // off the screen to start with
+  };
+  constexpr int kApart = 8;
+  for (const Box& plugin : plugins) {
+    for (const Box& work : screens) {
+      for (const auto& w : windows) {
+        SCOPED_TRACE("the plug-in's at " + std::to_string(plugin.top) + ", " +
+                     std::to_string(work.right) + "x" + std::to_string(work.bottom) + ", " +
+                     std::to_string(w.width) + "x" + std::to_string(w.height) + " at " +
+                     std::to_string(w.left) + "," + std::to_string(w.top));
+        const Box window = {w.left, w.top, w.left + w.width, w.top + w.height};
+        const Box placed = PlaceBeside(window, work, plugin);
+        EXPECT_EQ(placed.right - placed.left, w.width);
+        EXPECT_EQ(placed.bottom - placed.top, w.height);
+        const bool fits = w.width <= work.right - work.left && w.height <= work.bottom - work.top;
+        EXPECT_GE(placed.left, work.left);
+        EXPECT_GE(placed.top, work.top);
+        if (fits) {
+          EXPECT_LE(placed.right, work.right);
+          EXPECT_LE(placed.bottom, work.bottom);
+        }
+        bool room = false;
+        for (int x = work.left; !room && x + w.width <= work.right; ++x) {
+          for (int y = work.top; !room && y + w.height <= work.bottom; y += 2) {
+            room = x + w.width + kApart <= plugin.left || x >= plugin.right + kApart ||
+                   y + w.height + kApart <= plugin.top || y >= plugin.bottom + kApart;
+          }
+        }
+        const bool covers = placed.left < plugin.right && plugin.left < placed.right &&
+                            placed.top < plugin.bottom && plugin.top < placed.bottom;
+        if (room) {
+          EXPECT_FALSE(covers);
+        } else {
+          // Nowhere clear of it: where it was, moved onto the screen only.
+          EXPECT_EQ(placed.left, std::max(work.left, std::min(w.left, work.right - w.width)));
+          EXPECT_EQ(placed.top, std::max(work.top, std::min(w.top, work.bottom - w.height)));
+        }
+        // Clear of it where it was: moved only onto the screen.
+        const bool clearWhereItWas = !(w.left < plugin.right && plugin.left < w.left + w.width &&
+                                       w.top < plugin.bottom && plugin.top < w.top + w.height);
+        if (clearWhereItWas && fits && w.left >= work.left && w.top >= work.top &&
+            w.left + w.width <= work.right && w.top + w.height <= work.bottom) {
+          EXPECT_EQ(placed.left, w.left);
+          EXPECT_EQ(placed.top, w.top);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -274,6 +274,151 @@ TEST(StandInWindow, ManyModulesOfManyLedsFitTheScreen) {
   t.FreeAPI();
 }
 
+// The screen (Wine's virtual desktop) at another size for a while, as a user's smaller screen.
+class ScreenOfSize {
+ public:
+  ScreenOfSize(int width, int height) {
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    mode.dmPelsWidth = static_cast<DWORD>(width);
+    mode.dmPelsHeight = static_cast<DWORD>(height);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+    changed_ = ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+  }
+  ~ScreenOfSize() {
+    if (changed_) ChangeDisplaySettingsA(nullptr, 0);
+  }
+  ScreenOfSize(const ScreenOfSize&) = delete;
+  ScreenOfSize& operator=(const ScreenOfSize&) = delete;
+
+ private:
+  bool changed_ = false;
+};
+
+// Whether a window of this size can lie anywhere on the work area 8 pixels clear of `other`.
+bool RoomBeside(SIZE size, const RECT& work, const RECT& other) {
+  for (LONG x = work.left; x + size.cx <= work.right; x += 2) {
+    for (LONG y = work.top; y + size.cy <= work.bottom; y += 2) {
+      if (x + size.cx + 8 <= other.left || x >= other.right + 8 || y + size.cy + 8 <= other.top ||
+          y >= other.bottom + 8)
+        return true;
+    }
+  }
+  return false;
+}
+
+// On the smallest screen and a common one, with one module to sixteen of up to 64 LEDs: the
+// window lies wholly on the work area, scrolls to every panel where they do not all fit, can be
+// resized and maximised, and keeps clear of the plug-in's window where the screen has room for
+// both.
+TEST(StandInWindow, LiesOnTheScreenScrollsToEveryPanelAndKeepsClearOfThePlugIn) {
+  const SIZE screens[] = {{1024, 768}, {800, 600}};
+  const int moduleCounts[] = {1, 3, 9, 16};
+  const int ledCounts[] = {0, 6, 64};
+  const uint32_t frame = Rgb(GetSysColor(COLOR_BTNSHADOW));
+  for (const SIZE& screen : screens) {
+    ScreenOfSize resized(screen.cx, screen.cy);
+    ASSERT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.cx);
+    ASSERT_EQ(GetSystemMetrics(SM_CYSCREEN), screen.cy);
+    // The work area, on the screen as it is now (the system's may lag behind a change of size).
+    RECT work = {}, all = {0, 0, screen.cx, screen.cy};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    IntersectRect(&work, &work, &all);
+    // A window where the plug-in's opens, by its caption, as the stand-in looks for it.
+    RECT plugin = {293, 117, 293 + 383, 117 + 180};
+    AdjustWindowRectEx(&plugin, WS_POPUP | WS_CAPTION, FALSE, WS_EX_DLGMODALFRAME);
+    HWND stand = CreateWindowExA(WS_EX_DLGMODALFRAME, "STATIC", "Quarnwick plug-in for WinAmp",
+                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, plugin.left, plugin.top,
+                                 plugin.right - plugin.left, plugin.bottom - plugin.top, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(stand, nullptr);
+    GetWindowRect(stand, &plugin);
+    for (const int modules : moduleCounts) {
+      for (const int leds : ledCounts) {
+        const std::string name = "screen-" + std::to_string(screen.cx) + "-" +
+                                 std::to_string(modules) + "-" + std::to_string(leds);
+        SCOPED_TRACE(name);
+        std::string set = "window on\n";
+        for (int i = 1; i <= modules; ++i)
+          set += "module QRN-S" + std::to_string(i) + " leds=" + std::to_string(leds) + "\n";
+        const QApiTable t = LoadCopy(name, set.c_str());
+        HWND window = RegisteredWindow(t);
+        ASSERT_NE(window, nullptr);
+        const std::string last = "QRN-S" + std::to_string(modules);
+        if (leds > 0) {
+          Write(t, last.c_str(),
+                "GET /api/colorLed" + std::to_string(leds) +
+                    "/rgbColor?rgbColor=0x3B8E21 HTTP/1.1\r\n\r\n");
+        }
+        RECT outer = {}, overlap = {};
+        GetWindowRect(window, &outer);
+        const SIZE size = {outer.right - outer.left, outer.bottom - outer.top};
+        const bool room = RoomBeside(size, work, plugin);
+        // It moves clear of the plug-in's window at its next tick once that shows.
+        for (int i = 0; i < 50 && room && IntersectRect(&overlap, &outer, &plugin); ++i) {
+          Sleep(20);
+          GetWindowRect(window, &outer);
+        }
+        EXPECT_GE(outer.left, work.left);
+        EXPECT_GE(outer.top, work.top);
+        EXPECT_LE(outer.right, work.right);
+        EXPECT_LE(outer.bottom, work.bottom);
+        if (room) {
+          EXPECT_FALSE(IntersectRect(&overlap, &outer, &plugin));
+        }
+        const LONG style = GetWindowLongA(window, GWL_STYLE);
+        EXPECT_TRUE(style & WS_THICKFRAME);
+        EXPECT_TRUE(style & WS_MAXIMIZEBOX);
+        // Scrolled to its start and to its end, the panels in view begin and end inside the
+        // client area: none is cut where the window ends.
+        for (const bool end : {false, true}) {
+          SCOPED_TRACE(end ? "scrolled to the end" : "at the start");
+          SendMessageA(window, WM_HSCROLL, end ? SB_RIGHT : SB_LEFT, 0);
+          SendMessageA(window, WM_VSCROLL, end ? SB_BOTTOM : SB_TOP, 0);
+          if (end && leds > 0) {
+            ASSERT_TRUE(ShowsColour(window, 0x3B8E21));
+          }
+          Sleep(40);  // a repaint
+          Image image;
+          POINT origin;
+          std::string error;
+          ASSERT_TRUE(CaptureWindow(window, image, origin, error)) << error;
+          RECT client = {};
+          GetClientRect(window, &client);
+          OffsetRect(&client, origin.x, origin.y);
+          // The frames of the panels, within the client area.
+          RECT frames = {client.right, client.bottom, -1, -1};
+          for (LONG y = client.top; y < client.bottom; ++y) {
+            for (LONG x = client.left; x < client.right; ++x) {
+              if (image.At(x, y) != frame) continue;
+              frames.left = std::min(frames.left, x);
+              frames.top = std::min(frames.top, y);
+              frames.right = std::max(frames.right, x + 1);
+              frames.bottom = std::max(frames.bottom, y + 1);
+            }
+          }
+          ASSERT_LT(frames.left, frames.right) << "no panel in view";
+          if (end) {
+            EXPECT_LT(frames.right, client.right);
+            EXPECT_LT(frames.bottom, client.bottom);
+          } else {
+            EXPECT_GT(frames.left, client.left);
+            EXPECT_GT(frames.top, client.top);
+          }
+        }
+        if (modules == 16 && leds == 64) {
+          // Maximised, it takes the work area.
+          SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+          for (int i = 0; i < 50 && !IsZoomed(window); ++i) Sleep(20);
+          EXPECT_TRUE(IsZoomed(window));
+        }
+        t.FreeAPI();
+      }
+    }
+    DestroyWindow(stand);
+  }
+}
+
 // A module that appears after the window opened gets its place: the window grows to take it.
 // A module that appears after the window opened gets room: beside the others, the window grows
 // wider; in a row of its own (a fifth module), taller. Either way its panel is shown whole.
