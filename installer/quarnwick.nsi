@@ -351,11 +351,12 @@ Function .onInit
   ; A /D= that is wrong is never taken for a player found elsewhere: silent, nothing is
   ; installed; with pages, the folder page starts empty.
   ${If} $FolderFault != ""
+  ${AndIf} ${Silent}
+    ${SayToTheUser} "${TEXT_BAD_FOLDER_SILENT}"
+    SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
+    Quit
+  ${ElseIf} $FolderFault != ""
     ${SayToTheUser} "${TEXT_BAD_FOLDER}"
-    ${If} ${Silent}
-      SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
-      Quit
-    ${EndIf}
   ${EndIf}
   Call ChooseContext
   StrCpy $INSTDIR $GivenFolder

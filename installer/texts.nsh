@@ -18,7 +18,9 @@
 
 ; ---- Message boxes: what went wrong, and what to do -----------------------------------------
 !define TEXT_BAD_COMMAND_LINE "The installer did nothing. $LineFault"
-!define TEXT_BAD_FOLDER "$FolderFault$\r$\n$\r$\nNothing is installed. Choose the folder that holds winamp.exe."
+; A /D= that is wrong: silent, nothing is installed; with pages, the folder page starts empty.
+!define TEXT_BAD_FOLDER_SILENT "$FolderFault$\r$\n$\r$\nNothing was installed."
+!define TEXT_BAD_FOLDER "$FolderFault$\r$\n$\r$\nThe folder page starts empty: choose the folder that holds winamp.exe there."
 !define TEXT_PLAYER_RUNS "Winamp is running. Close it, then choose Retry."
 !define TEXT_NO_PLAYER_HERE "$INSTDIR does not hold Winamp (winamp.exe).$\n$\nChoose the folder that holds winamp.exe."
 !define TEXT_NOT_WRITABLE "The plug-in cannot be written into $VisDir. Nothing was changed.$\n$\nRun the installer again as an administrator, or make that folder writable."
