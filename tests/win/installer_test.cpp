@@ -59,6 +59,20 @@ class InstallerWindows {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
   }
+  // Presses OK in a box and waits for it to go.
+  static void Dismiss(HWND box) {
+    Press(box, IDOK);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  }
+  // Cancel on the wizard's page, Yes to the question that follows: the exit code, or -2 when
+  // the question did not come.
+  int CancelAndQuit(HWND wizard) {
+    Press(wizard, IDCANCEL);
+    HWND ask = WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
+    if (!ask) return -2;
+    Press(ask, IDYES);
+    return Wait();
+  }
   int Wait() {
     DWORD code = static_cast<DWORD>(-1);
     if (pi_.hProcess && WaitForSingleObject(pi_.hProcess, 60000) == WAIT_OBJECT_0)
@@ -667,8 +681,7 @@ TEST_F(InstallerTest, TheFolderPageShowsTheGivenFolderOrNone) {
       ASSERT_NE(box, nullptr);
       EXPECT_NE(InstallerWindows::Texts(box).find("/D=\"" + other), std::string::npos)
           << InstallerWindows::Texts(box);
-      InstallerWindows::Press(box, IDOK);
-      for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+      InstallerWindows::Dismiss(box);
     }
     const HWND wizard = ToTheFolderPage(setup);
     ASSERT_NE(wizard, nullptr);
@@ -680,11 +693,7 @@ TEST_F(InstallerTest, TheFolderPageShowsTheGivenFolderOrNone) {
     char text[MAX_PATH * 3] = "";
     WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     EXPECT_EQ(std::string(text), closed ? other : "");
-    InstallerWindows::Press(wizard, IDCANCEL);
-    HWND ask = setup.WaitFor("Do you want to quit the installer?");
-    ASSERT_NE(ask, nullptr);
-    InstallerWindows::Press(ask, IDYES);
-    EXPECT_EQ(setup.Wait(), 1);
+    EXPECT_EQ(setup.CancelAndQuit(wizard), 1);
   }
   EXPECT_TRUE(Entries().empty());
   RemoveTree(other);
@@ -815,15 +824,10 @@ TEST_F(InstallerTest, AnInstallForEveryoneIsSaidBeforeAnyPageAsks) {
     HWND box = setup.WaitFor(
         "Choose another Winamp's folder, or run the installer again as an administrator.");
     ASSERT_NE(box, nullptr);
-    InstallerWindows::Press(box, IDOK);
-    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    InstallerWindows::Dismiss(box);
     EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the folder that holds winamp.exe."),
               std::string::npos);
-    InstallerWindows::Press(wizard, IDCANCEL);
-    HWND ask = setup.WaitFor("Do you want to quit the installer?");
-    ASSERT_NE(ask, nullptr);
-    InstallerWindows::Press(ask, IDYES);
-    EXPECT_EQ(setup.Wait(), 1);
+    EXPECT_EQ(setup.CancelAndQuit(wizard), 1);
   }
   SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", nullptr);
   EXPECT_EQ(Entries().size(), 1u);
@@ -1179,11 +1183,7 @@ TEST_F(InstallerTest, WithoutThePlayersEntryTheProposalIsThe32BitProgramFiles) {
   EXPECT_NE(InstallerWindows::Texts(wizard).find(std::string(programFiles) + "\\Winamp\n"),
             std::string::npos)
       << InstallerWindows::Texts(wizard);
-  InstallerWindows::Press(wizard, IDCANCEL);
-  HWND ask = setup.WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
-  ASSERT_NE(ask, nullptr);
-  InstallerWindows::Press(ask, IDYES);
-  EXPECT_EQ(setup.Wait(), 1);
+  EXPECT_EQ(setup.CancelAndQuit(wizard), 1);
 }
 
 TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
@@ -1201,15 +1201,10 @@ TEST_F(InstallerTest, TheFolderPageRefusesAFolderWithoutThePlayer) {
                                               "folder that holds winamp.exe.\n"),
             std::string::npos)
       << InstallerWindows::Texts(box);
-  InstallerWindows::Press(box, IDOK);
-  for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+  InstallerWindows::Dismiss(box);
   EXPECT_NE(InstallerWindows::Texts(wizard).find("Choose the folder that holds winamp.exe."),
             std::string::npos);
-  InstallerWindows::Press(wizard, IDCANCEL);
-  HWND ask = setup.WaitFor("Nothing has been changed yet. Do you want to quit the installer?");
-  ASSERT_NE(ask, nullptr);
-  InstallerWindows::Press(ask, IDYES);
-  EXPECT_EQ(setup.Wait(), 1);  // cancelled
+  EXPECT_EQ(setup.CancelAndQuit(wizard), 1);  // cancelled
   EXPECT_EQ(Snapshot(player), before);
   EXPECT_FALSE(EntryExists());
   RemoveDirectoryA(elsewhere.c_str());

@@ -33,6 +33,16 @@ void AddFiles(const std::string& folder, const std::string& prefix,
   FindClose(h);
 }
 
+// A started process's exit code, two minutes at most; its handles closed.
+int WaitForExit(PROCESS_INFORMATION& pi) {
+  DWORD code = static_cast<DWORD>(-2);  // still running after its time
+  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
+    GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return static_cast<int>(code);
+}
+
 }  // namespace
 
 const char kUninstallRoot[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -183,12 +193,7 @@ int RunWait(const std::string& command) {
   std::string line = command;
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
     return -1;
-  DWORD code = static_cast<DWORD>(-2);  // still running after its time
-  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  return WaitForExit(pi);
 }
 
 int RunWait(const std::string& command, const std::string& from, std::string& said) {
@@ -217,12 +222,7 @@ int RunWait(const std::string& command, const std::string& from, std::string& sa
   DWORD n = 0;
   while (ReadFile(read, chunk, sizeof chunk, &n, nullptr) && n > 0) said.append(chunk, n);
   CloseHandle(read);
-  DWORD code = static_cast<DWORD>(-2);  // still running after its time
-  if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0)
-    GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return static_cast<int>(code);
+  return WaitForExit(pi);
 }
 
 void RemoveTree(const std::string& folder) { RunWait("cmd /c rmdir /s /q \"" + folder + "\""); }
