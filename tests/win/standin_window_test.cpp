@@ -419,9 +419,9 @@ TEST(StandInWindow, LiesOnTheScreenScrollsToEveryPanelAndKeepsClearOfThePlugIn) 
   }
 }
 
-// A module that appears after the window opened gets its place: the window grows to take it.
 // A module that appears after the window opened gets room: beside the others, the window grows
-// wider; in a row of its own (a fifth module), taller. Either way its panel is shown whole.
+// wider; in a row of its own (a fifth module), taller, and up where the room below it ends.
+// Either way its panel is shown whole and the window stays on the work area.
 TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
   struct {
     const char* what;
@@ -436,6 +436,11 @@ TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
        "window on\nmodule QRN-A leds=1\nmodule QRN-B leds=1\nmodule QRN-C leds=1\n"
        "module QRN-D leds=1\nmodule QRN-LATER leds=1 appear-after=1\n",
        "QRN-A", false, true},
+      // Taller than the room below it: moved up to stay on the work area.
+      {"in a row of its own, past the screen's bottom",
+       "window on\nmodule QRN-A leds=64\nmodule QRN-B leds=64\nmodule QRN-C leds=64\n"
+       "module QRN-D leds=64\nmodule QRN-LATER leds=64 appear-after=1\n",
+       "QRN-B", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -459,6 +464,11 @@ TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
     }
     EXPECT_EQ(after.right - after.left > before.right - before.left, c.wider);
     EXPECT_EQ(after.bottom - after.top > before.bottom - before.top, c.taller);
+    RECT work = {};
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_GE(after.top, work.top);
+    EXPECT_LE(after.bottom, work.bottom);
+    EXPECT_LE(after.right, work.right);
     EXPECT_TRUE(ShowsColour(window, 0x5A19C3));
     t.FreeAPI();
   }
