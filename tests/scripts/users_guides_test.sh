@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The two users' guides, README.md's and the release's README.txt, say the same of the installer
 # and the uninstaller: every option, exit code and file name that one names, the other names,
-# their exit codes read alike, and the installer's own list of options (its /?) is theirs.
+# their exit codes read alike, and the installer's own list of options (its /?) is theirs. And
+# README.md names the plug-in by the name a user finds as well as the build's.
 set -euo pipefail
 if [ "${1:-}" = --help ]; then
   echo "Usage: tests/scripts/users_guides_test.sh: compares README.md's users' guide with installer/README.txt.in"
@@ -72,6 +73,12 @@ else:
     if not installer_codes or not md_codes or numbers(installer_codes.group(1)) != numbers(md_codes[0]):
         failures.append("the installer's /? gives other exit codes than README.md: " +
                         (installer_codes.group(1) if installer_codes else "(none)"))
+
+# What it is names the plug-in by both its names: as the build makes it and as a user finds it.
+what = section(md, "## What it is", "## Users' guide")
+for name in ("WinAmpQuarnPlugin.dll", "vis_quarnwick.dll"):
+    if name not in what:
+        failures.append(f"README.md's What it is does not name {name}")
 
 # Both name each install's line in Add/Remove Programs alike.
 for name, text in (("README.md", guide), ("README.txt", txt)):
