@@ -191,19 +191,30 @@ FunctionEnd
 
 ; ${SayToTheUser} TEXT: in a box, or, silent, on the standard error of whoever ran it (a script's
 ; pipe or file, or the console it was typed in), since no box may stop a silent run.
-!macro SayToTheUserCall TEXT
+; ${ShowOptions}: the list of options, in a box, or, silent, on the standard output.
+!macro SayToTheUserCall HANDLE TEXT
   Push `${TEXT}`
+  Push ${HANDLE}
   Call SayToTheUser
 !macroend
-!define SayToTheUser "!insertmacro SayToTheUserCall"
+!define SayToTheUser "!insertmacro SayToTheUserCall -12"
+!macro ShowOptionsCall
+  !insertmacro SayToTheUserCall -11 "${TEXT_OPTIONS}"
+!macroend
+!define ShowOptions "!insertmacro ShowOptionsCall"
 Function SayToTheUser
-  Exch $0
-  Push $1
+  Exch $1  ; the standard handle's number: -11 output, -12 error
+  Exch
+  Exch $0  ; the text
   Push $2
   ${IfNot} ${Silent}
-    MessageBox MB_ICONEXCLAMATION|MB_OK "$0"
+    ${If} $1 == -11
+      MessageBox MB_ICONINFORMATION|MB_OK "$0"
+    ${Else}
+      MessageBox MB_ICONEXCLAMATION|MB_OK "$0"
+    ${EndIf}
   ${Else}
-    System::Call 'kernel32::GetStdHandle(i -12) p .r1'
+    System::Call 'kernel32::GetStdHandle(i r1) p .r1'
     ${If} $1 == 0
     ${OrIf} $1 == -1
       System::Call 'kernel32::AttachConsole(i -1) i .r2'
@@ -217,6 +228,6 @@ Function SayToTheUser
     ${EndIf}
   ${EndIf}
   Pop $2
-  Pop $1
   Pop $0
+  Pop $1
 FunctionEnd

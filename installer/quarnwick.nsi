@@ -335,11 +335,7 @@ Function .onInit
   ${IfThen} ${HasOption} "/S" ${|} SetSilent silent ${|}
   ${If} ${HasOption} "/?"
   ${AndIf} $LineFault == ""
-    ${If} ${Silent}
-      ${SayToTheUser} "${TEXT_OPTIONS}"
-    ${Else}
-      MessageBox MB_ICONINFORMATION|MB_OK "${TEXT_OPTIONS}"
-    ${EndIf}
+    ${ShowOptions}
     SetErrorLevel 0
     Quit
   ${EndIf}

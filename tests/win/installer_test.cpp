@@ -701,12 +701,12 @@ TEST_F(InstallerTest, TheFolderPageShowsTheGivenFolderOrNone) {
 
 // The options the installer takes are the ones /? lists, and only those: each is taken, and any
 // other word (the multi-user library's /AllUsers, NSIS's own /NCRC, a typing error) ends it with
-// exit code 2 and nothing installed, its message naming the word. /? shows the list and ends
-// with 0: silent, on its standard output, else in a box.
+// exit code 2 and nothing installed, its message (silent, on its standard error) naming the
+// word. /? shows the list and ends with 0: silent, on its standard output, else in a box.
 TEST_F(InstallerTest, TakesExactlyTheOptionsItListsAndNamesAnyOther) {
   const std::string setup = "\"" + Installer(QUARN_VERSION) + "\"";
   std::string list;
-  ASSERT_EQ(RunWait(setup + " /S /?", "", list), 0);
+  ASSERT_EQ(RunWait(setup + " /S /?", "", list, Streams::Output), 0);
   EXPECT_NE(list.find("Usage: quarnwick-vis-" QUARN_VERSION "-setup.exe "), std::string::npos)
       << list;
   EXPECT_TRUE(Entries().empty());
@@ -732,9 +732,9 @@ TEST_F(InstallerTest, TakesExactlyTheOptionsItListsAndNamesAnyOther) {
   for (const std::string unknown : {"/AllUsers", "/NCRC", "/STANDINN", "-S", "STANDIN"}) {
     SCOPED_TRACE(unknown);
     std::string said;
-    EXPECT_EQ(
-        RunWait(setup + " /S " + unknown + " /D=" + player.substr(0, player.size() - 1), "", said),
-        2);
+    EXPECT_EQ(RunWait(setup + " /S " + unknown + " /D=" + player.substr(0, player.size() - 1), "",
+                      said, Streams::Errors),
+              2);
     EXPECT_NE(said.find("It does not know the option \"" + unknown + "\"."), std::string::npos)
         << said;
     EXPECT_NE(said.find("Usage: "), std::string::npos) << said;  // and what it does know

@@ -196,7 +196,8 @@ int RunWait(const std::string& command) {
   return WaitForExit(pi);
 }
 
-int RunWait(const std::string& command, const std::string& from, std::string& said) {
+int RunWait(const std::string& command, const std::string& from, std::string& said,
+            Streams streams) {
   said.clear();
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE read = nullptr, write = nullptr;
@@ -206,13 +207,17 @@ int RunWait(const std::string& command, const std::string& from, std::string& sa
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESTDHANDLES;
   si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = write;
-  si.hStdError = write;
+  // The stream not read goes nowhere.
+  HANDLE nowhere =
+      CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  si.hStdOutput = streams == Streams::Errors ? nowhere : write;
+  si.hStdError = streams == Streams::Output ? nowhere : write;
   PROCESS_INFORMATION pi = {};
   std::string line = command;
   const BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                       from.empty() ? nullptr : from.c_str(), &si, &pi);
   CloseHandle(write);
+  CloseHandle(nowhere);
   if (!started) {
     CloseHandle(read);
     return -1;

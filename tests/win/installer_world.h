@@ -58,8 +58,10 @@ std::string IniValue(const std::string& ini, const char* name);
 // start.
 int RunWait(const std::string& command);
 // The same from the folder `from` ("" for this one), with what it writes to its standard output
-// and error in `said`.
-int RunWait(const std::string& command, const std::string& from, std::string& said);
+// and error (or to the one of them named) in `said`.
+enum class Streams { Both, Output, Errors };
+int RunWait(const std::string& command, const std::string& from, std::string& said,
+            Streams streams = Streams::Both);
 // Removes a folder (no closing backslash) and all below it.
 void RemoveTree(const std::string& folder);
 
