@@ -52,6 +52,9 @@ OutFile "${OUTFILE}"
 InstallDir ""
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
+; The installer of one source has the same bytes whenever it is built: the files' own dates are
+; not stored (an installed file has the date of its install).
+SetDateSave off
 ShowUninstDetails show
 
 VIProductVersion "${VERSION}.0"

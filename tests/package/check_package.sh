@@ -88,6 +88,40 @@ done
 says "certutil -hashfile vis_quarnwick.dll SHA256"
 grep -q "never over the maker's library" <<<"$readme_lines" || fail "README.txt lacks the stand-in's warning"
 
+# Reproducible: the same source packaged again, from a copy at another path (with a blank in it),
+# a little later and in another time zone, gives the same bytes, file for file, inside the archive
+# too. The first file and byte that differ are named.
+copy="$out/another checkout"
+mkdir -p "$copy"
+(cd "$root" && git ls-files -co --exclude-standard -z | tar --null -T - -cf - | tar -xf - -C "$copy")
+sleep 2
+again="$out/again"
+said=$(TZ=Pacific/Auckland SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct) \
+  "$copy/scripts/package" --out "$again") ||
+  fail "scripts/package failed in a copy of the source: $said"
+differs() {  # the first file of two folders, and its first byte, that differ; nothing when none
+  local a=$1 b=$2 f
+  if [ "$(cd "$a" && find . -type f | sort)" != "$(cd "$b" && find . -type f | sort)" ]; then
+    echo "they hold other files: $(cd "$a" && find . -type f | sort | tr '\n' ' ')and $(cd "$b" && find . -type f | sort | tr '\n' ' ')"
+    return
+  fi
+  # The checksums last: they differ wherever what they sum does.
+  while IFS= read -r f; do
+    cmp "$a/$f" "$b/$f" >/dev/null 2>&1 || { echo "$f: $(cmp "$a/$f" "$b/$f" 2>&1)"; return; }
+  done < <(cd "$a" && find . -type f ! -name SHA256SUMS | sort && find . -type f -name SHA256SUMS)
+}
+first="$out/first"
+mkdir -p "$first" "$out/inside-first" "$out/inside-again"
+cp "$zip" "$setup" "$out/SHA256SUMS" "$first/"
+# What is inside first, where a difference begins; then the archive, the installer, the sums.
+unzip -q "$zip" -d "$out/inside-first"
+unzip -q "$again/$(basename "$zip")" -d "$out/inside-again"
+difference=$(differs "$out/inside-first" "$out/inside-again")
+[ -z "$difference" ] || fail "the archives of two packages of the same source differ: $difference"
+difference=$(differs "$first" "$again")
+[ -z "$difference" ] || fail "two packages of the same source differ: $difference"
+rm -rf "$copy"
+
 # The installer's suite for what must never be lost, on the release's own installer and files:
 # every silent choice, the maker's library and the user's settings kept, two players apart, an
 # install moved with VisDir, and the documented uninstall command's exit codes.
