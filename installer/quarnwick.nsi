@@ -11,7 +11,7 @@
 ;
 ; makensis -DVERSION=x.y.z -DPLUGIN=WinAmpQuarnPlugin.dll -DSTANDIN=qapi.dll
 ;          -DSTANDIN_SETTINGS=qapi-standin.txt -DLICENSE=LICENSE -DOUTFILE=setup.exe
-;          quarnwick.nsi
+;          [-DSIGN=scripts/lib/sign_pe] quarnwick.nsi
 ;
 ; Silent use: setup.exe /S [/STANDIN] [/DEFAULTVIS] [/CURRENTUSER] [/D=player folder]; /? lists
 ; the options (command_line.nsh reads them, and refuses any other).
@@ -45,6 +45,14 @@ Unicode true
 !define EXIT_NOT_WRITABLE 4
 !define EXIT_EVERYONES_INSTALL 5
 !define EXIT_NOT_INSTALLED 2
+
+; With a signing command (scripts/package --sign gives scripts/lib/sign_pe), the uninstaller is
+; signed before it goes into the installer, and the installer once it is made; a failure to sign
+; fails the build.
+!ifdef SIGN
+  !uninstfinalize '"${SIGN}" "%1"' = 0
+  !finalize '"${SIGN}" "%1"' = 0
+!endif
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
