@@ -60,6 +60,8 @@ OutFile "${OUTFILE}"
 InstallDir ""
 BrandingText "${PRODUCT} ${VERSION}"
 ShowInstDetails show
+; Drawn sharp on a high-DPI screen, at its size, rather than scaled up as a bitmap.
+ManifestDPIAware true
 ; The installer of one source has the same bytes whenever it is built: the files' own dates are
 ; not stored (an installed file has the date of its install).
 SetDateSave off

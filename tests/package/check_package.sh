@@ -57,6 +57,10 @@ cmp <(tr -d '\r' < "$(in_top stand-in/qapi-standin.txt)") "$root/installer/qapi-
 cmp "$(in_top vis_quarnwick.dll)" "$bin/WinAmpQuarnPlugin.dll" || fail "vis_quarnwick.dll is not the built plug-in"
 cmp "$(in_top stand-in/qapi.dll)" "$bin/qapi.dll" || fail "stand-in/qapi.dll is not the built stand-in"
 cmp "$setup" "$bin/quarnwick-vis-$version-setup.exe" || fail "the installer is not the built one"
+# It declares itself DPI aware, so that Windows draws it sharp on a high-DPI screen rather than
+# scaling it up blurred; the uninstaller it writes is made from the same head.
+grep -aq 'dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true' "$setup" ||
+  fail "the installer's manifest does not declare it DPI aware"
 grep -q "Quarnwick Spectrum Analyzer $version" <<<"$readme_lines" || fail "README.txt does not name the version"
 # What README.txt says the installer and the plug-in do, they do: the installer's optional
 # components by their names, its uninstaller, its entry in Add/Remove Programs, the module to

@@ -34,6 +34,9 @@ if [ "${1:-}" = --installed ]; then
     osslsigncode verify -CAfile "$ca" -in "$folder/Plugins/$f" 2>&1 | grep -q "^Signature verification: ok" ||
       fail "the installed $f does not verify"
   done
+  # Like the installer, the uninstaller it writes declares itself DPI aware.
+  grep -aq 'dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true' \
+    "$folder/Plugins/uninstall-quarnwick-vis.exe" || fail "the uninstaller's manifest does not declare it DPI aware"
   wine "$folder/Plugins/uninstall-quarnwick-vis.exe" /S '_?=C:\quarn-signed-player\Plugins' ||
     fail "the signed uninstaller ended with $?"
   [ ! -e "$folder/Plugins/vis_quarnwick.dll" ] || fail "the signed uninstaller left the plug-in"
