@@ -234,6 +234,74 @@ std::vector<ShownItem> ListItems(HWND list, bool* wider = nullptr) {
   }
   return items;
 }
+// The texts of a dialog's controls that do not show whole at `dpi`: each static's text laid out
+// as the static lays it out, in the font the page gives it (the dialog's, or the bold ones of its
+// titles), against the static's size; each button's ideal size (BCM_GETIDEALSIZE) against its
+// size. The fonts are made here from what the installer's pages use, since another process's
+// font cannot be read (WM_GETFONT gives none across processes under Wine).
+struct TextWalk {
+  int dpi;
+  const std::vector<std::string>* titles;
+  std::vector<std::string> cut;
+};
+BOOL CALLBACK AddCutText(HWND child, LPARAM p) {
+  auto& w = *reinterpret_cast<TextWalk*>(p);
+  if (!IsWindowVisible(child)) return TRUE;
+  char cls[32] = "";
+  GetClassNameA(child, cls, sizeof cls);
+  wchar_t wide[4096] = L"";
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(child, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(wide), SMTO_ABORTIFHUNG,
+                      2000, &ignored);
+  if (!wide[0]) return TRUE;
+  char text[8192] = "";
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+  RECT client = {};
+  GetClientRect(child, &client);
+  const LONG style = GetWindowLongA(child, GWL_STYLE);
+  if (std::string(cls) == "Static") {
+    const LONG type = style & SS_TYPEMASK;
+    if (type != SS_LEFT && type != SS_CENTER && type != SS_RIGHT) return TRUE;
+    // The branding line at the foot (1028, and 1256 its shadow) says the product's name too.
+    const int id = GetDlgCtrlID(child);
+    const bool title = id != 1028 && id != 1256 &&
+                       std::find(w.titles->begin(), w.titles->end(), text) != w.titles->end();
+    const bool header = id == 1037;  // the header's title
+    const int points = title ? 12 : 8;
+    HFONT font =
+        CreateFontA(-MulDiv(points, w.dpi, 72), 0, 0, 0, title || header ? FW_BOLD : FW_NORMAL,
+                    FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Shell Dlg");
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT needed = {0, 0, client.right, 0};
+    DrawTextW(dc, wide, -1, &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | (style & SS_NOPREFIX ? DT_NOPREFIX : 0));
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    if (needed.bottom > client.bottom || needed.right > client.right)
+      w.cut.push_back(std::string(text) + " (needs " + std::to_string(needed.right) + "x" +
+                      std::to_string(needed.bottom) + ", has " + std::to_string(client.right) +
+                      "x" + std::to_string(client.bottom) + ")");
+  } else if (std::string(cls) == "Button" && (style & BS_TYPEMASK) != BS_GROUPBOX) {
+    ForeignMemory memory(child);
+    if (!memory.Ready()) return TRUE;
+    memory.Put(SIZE{0, 0});
+    SendMessageA(child, BCM_GETIDEALSIZE, 0, memory.Start());
+    const SIZE ideal = memory.Get<SIZE>();
+    if (ideal.cx > client.right || ideal.cy > client.bottom)
+      w.cut.push_back(std::string(text) + " (needs " + std::to_string(ideal.cx) + "x" +
+                      std::to_string(ideal.cy) + ", has " + std::to_string(client.right) + "x" +
+                      std::to_string(client.bottom) + ")");
+  }
+  return TRUE;
+}
+std::vector<std::string> TextsCut(HWND dialog, int dpi, const std::vector<std::string>& titles) {
+  TextWalk walk{dpi, &titles, {}};
+  EnumChildWindows(dialog, AddCutText, reinterpret_cast<LPARAM>(&walk));
+  return walk.cut;
+}
+
 // Where the licence's own text begins, as its authors wrote it.
 const char kLicenceStart[] = "MIT License";
 
@@ -1004,6 +1072,98 @@ TEST_F(InstallerTest, ThePagesSayWhatTheyDoAndWhatToDoNext) {
 // A player in a folder with a long name, as users' folders have: every line of the installer's
 // details and of the uninstaller's, NSIS's own that name a file among them, can be read whole,
 // scrolled to where the list is too narrow for it.
+// The screen at another DPI for the programs started from now on, as Windows has it after the
+// user changed the scale; back as it was afterwards.
+class ScreenDpi {
+ public:
+  explicit ScreenDpi(DWORD dpi) {
+    DWORD size = sizeof before_;
+    had_ = RegGetValueA(HKEY_CURRENT_USER, kKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &before_,
+                        &size) == ERROR_SUCCESS;
+    RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &dpi, sizeof dpi);
+  }
+  ~ScreenDpi() {
+    if (had_) {
+      RegSetKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels", REG_DWORD, &before_, sizeof before_);
+    } else {
+      RegDeleteKeyValueA(HKEY_CURRENT_USER, kKey, "LogPixels");
+    }
+  }
+  ScreenDpi(const ScreenDpi&) = delete;
+  ScreenDpi& operator=(const ScreenDpi&) = delete;
+
+ private:
+  static constexpr const char* kKey = "Control Panel\\Desktop";
+  DWORD before_ = 0;
+  bool had_ = false;
+};
+
+// At 144 DPI, as on many laptops' screens: the installer and the uninstaller are drawn at that
+// size (they declare themselves DPI aware), and every text of every page shows whole, the
+// details' lines among them.
+TEST_F(InstallerTest, EveryPageReadsWholeAt144Dpi) {
+  const std::vector<std::string> titles = {"Quarnwick Spectrum Analyzer " QUARN_VERSION,
+                                           "The plug-in is installed", "The plug-in is removed"};
+  std::vector<std::string> cut;
+  const auto look = [&](HWND wizard, const std::string& page) {
+    for (const std::string& text : TextsCut(wizard, 144, titles)) cut.push_back(page + ": " + text);
+  };
+  ScreenDpi dpi(144);
+  {
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) + "\" /STANDIN");
+    HWND wizard = setup.WaitFor(
+        "The plug-in drives the modules through the maker's device library, qapi.dll.");
+    ASSERT_NE(wizard, nullptr);
+    RECT outer = {};
+    GetWindowRect(wizard, &outer);
+    ASSERT_GE(outer.right - outer.left, 700) << "the installer is not drawn at 144 DPI";
+    look(wizard, "welcome");
+    const struct {
+      const char* shows;
+      const char* page;
+    } pages[] = {{"Permission is hereby granted, free of charge", "licence"},
+                 {"Position your mouse over a component to see its description.", "components"},
+                 {"Choose the folder that holds winamp.exe.", "folder"}};
+    for (const auto& next : pages) {
+      InstallerWindows::Press(wizard, 1);  // Next, I Agree, Next
+      ASSERT_NE(setup.WaitFor(next.shows), nullptr) << next.page;
+      look(wizard, next.page);
+    }
+    InstallerWindows::Press(wizard, 1);  // Install
+    std::vector<std::string> lines;
+    DetailsWhenCompleted(setup, wizard, &lines);
+    for (const std::string& line : lines) cut.push_back("progress: " + line);
+    look(wizard, "progress");
+    InstallerWindows::Press(wizard, 1);  // Next
+    HWND finish = setup.WaitFor("It is in " + player + "Plugins.");
+    ASSERT_NE(finish, nullptr);
+    look(finish, "finish");
+    InstallerWindows::Press(finish, 1);  // Finish
+    EXPECT_EQ(setup.Wait(), 0);
+  }
+  const std::string vis = player + "Plugins";
+  {
+    InstallerWindows remove("\"" + vis + "\\uninstall-quarnwick-vis.exe\" _?=" + vis);
+    HWND confirm = remove.WaitFor("This removes the Quarnwick plug-in from " + vis);
+    ASSERT_NE(confirm, nullptr);
+    look(confirm, "uninstall");
+    InstallerWindows::Press(confirm, 1);  // Uninstall
+    std::vector<std::string> lines;
+    DetailsWhenCompleted(remove, confirm, &lines);
+    for (const std::string& line : lines) cut.push_back("uninstall progress: " + line);
+    look(confirm, "uninstall progress");
+    InstallerWindows::Press(confirm, 1);  // Next
+    HWND done = remove.WaitFor("The Quarnwick plug-in is removed.");
+    ASSERT_NE(done, nullptr);
+    look(done, "uninstall finish");
+    InstallerWindows::Press(done, 1);  // Finish
+    EXPECT_EQ(remove.Wait(), 0);
+  }
+  EXPECT_EQ(cut, std::vector<std::string>{});
+  EXPECT_FALSE(EntryExists());
+  DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str());  // left by a run in place
+}
+
 TEST_F(InstallerTest, EveryDetailsLineCanBeReadWhole) {
   const std::string deep = TempPath("A player whose folder has a name as long as users give");
   RemoveTree(deep);
