@@ -59,6 +59,10 @@ constexpr bool kFuzzingBounds = false;
 constexpr int64_t kMaxPieces = 65536;  // 32 MB in 512-byte pieces
 constexpr int64_t kMsPerAllowedSleep = kSleepStepMs;
 #endif
+// Both builds' bounds leave a callback at least one device's turn of pieces: a bound below it
+// would end waits that the product never ends, and the fuzz build would search those instead.
+static_assert(kMaxPieces >= kPiecesPerTurn,
+              "a callback may read at least a device's turn of pieces");
 // The native sleeps a wait of ms milliseconds may take: one a step, and at least one.
 constexpr int64_t MaxSleeps(int64_t ms) { return std::max<int64_t>(ms / kMsPerAllowedSleep, 1); }
 

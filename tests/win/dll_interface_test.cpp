@@ -33,6 +33,14 @@ TEST(DllFile, ExportsOnlyTheHeaderGetterAtOrdinalOne) {
   EXPECT_EQ(pe.exports[0].ordinal, 1u);
 }
 
+// Each of the four parts of a file version in its place: a DLL of version 1.2.3.4.
+TEST(DllFile, TheFileVersionIsReadPartByPart) {
+  const FileVersion v = ReadFileVersion(BinDir() + "other_header_vis.dll");
+  ASSERT_TRUE(v.found);
+  EXPECT_EQ(v.fixed, "1.2.3.4");
+  EXPECT_EQ(v.texts.at("FileVersion"), "1.2.3.4");
+}
+
 // What Explorer's Properties show of both shipped DLLs.
 TEST(DllFile, BothDllsCarryTheProjectsVersion) {
   const std::string fixed = std::string(QUARN_VERSION) + ".0";

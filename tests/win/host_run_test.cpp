@@ -209,10 +209,11 @@ TEST(HostProgram, AnInputItCannotUseFailsTheRunAndSaysWhy) {
   DeleteFileA(spectrum.c_str());
 }
 
-// The figures file holds, by key, the figures the report gives in prose.
+// The figures file holds, by key, the figures the report gives in prose; one left by an earlier
+// run is replaced, not added to, so that a script never reads a stale figure.
 TEST(HostProgram, WritesItsFiguresForScripts) {
   const std::string path = TempPath("figures.txt");
-  DeleteFileA(path.c_str());
+  WriteTextFile(path, "stale.figure=1\nframes=999\n");
   std::string out;
   ASSERT_EQ(
       RunHost("--frames 25 --resources --figures \"" + path + "\" \"" + PluginPath() + "\"", out),
@@ -226,6 +227,7 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   }
   DeleteFileA(path.c_str());
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+  EXPECT_EQ(v.count("stale.figure"), 0u);
   EXPECT_EQ(v["frames"], "25");
   EXPECT_EQ(v["render.count"], "24");  // the first Render is reported apart
   EXPECT_EQ(v["frame_cost.count"], "23");
