@@ -1703,6 +1703,43 @@ TEST_F(InstallerTest, AQuietUninstallLeavesNothingInTheTemporaryFolderAfterARest
   EXPECT_EQ(names(), before);
 }
 
+// The uninstaller run by hand from the folder it is in, without /ENTRY= (as README allows): it
+// finds its install by that folder, for everyone or for this user alone, also when the player's
+// VisDir names the folder with a closing backslash.
+TEST_F(InstallerTest, AnUninstallerRunByHandFindsItsInstallByItsFolder) {
+  struct {
+    const char* what;
+    const char* options;
+    bool visDirWithSlash;
+  } cases[] = {
+      {"for everyone", "", false},
+      {"for this user", "/CURRENTUSER", false},
+      {"for this user, VisDir with a closing backslash", "/CURRENTUSER", true},
+      {"for everyone, VisDir with a closing backslash", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    std::string vis = player + "Plugins";
+    if (c.visDirWithSlash) {
+      vis = player + "Vis";
+      CreateDirectoryA(vis.c_str(), nullptr);
+      std::ofstream(player + "winamp.ini", std::ios::app | std::ios::binary)
+          << "VisDir=" << vis << "\\\r\n";
+    }
+    const auto before = Snapshot(player);
+    ASSERT_EQ(Install(QUARN_VERSION, c.options), 0);
+    ASSERT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(EntryValue("InstallLocation"), vis);
+    EXPECT_EQ(EntryIn(HKEY_CURRENT_USER), std::string(c.options) == "/CURRENTUSER");
+    EXPECT_EQ(RunWait("\"" + vis + "\\uninstall-quarnwick-vis.exe\" /S _?=" + vis), 0);
+    EXPECT_FALSE(EntryExists());
+    EXPECT_TRUE(DeleteFileA((vis + "\\uninstall-quarnwick-vis.exe").c_str()));
+    EXPECT_EQ(Snapshot(player), before);
+  }
+}
+
 // Cancel (Escape among its ways) asks before it quits; No goes on where the user was.
 TEST_F(InstallerTest, CancelAsksBeforeQuitting) {
   const auto before = Snapshot(player);
