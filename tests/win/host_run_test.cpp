@@ -304,6 +304,28 @@ TEST(HostProgram, AReportThatCannotBeWrittenFailsTheRun) {
       << errors;
 }
 
+// "between renders" is the host's own time between one Render's end and the next one's start, as
+// README says: with a module whose answers take 20 ms, each Render waits for it, and with no
+// delay between frames the time between them stays a small part of that.
+TEST(HostProgram, BetweenRendersIsTheTimeOutsideRender) {
+  const std::string path = TempPath("between.txt");
+  std::string out;
+  ASSERT_EQ(
+      HostProcess::Run("--frames 12 --delay 0 --figures \"" + path + "\" \"" + PluginPath() + "\"",
+                       {{"QUARN_STANDIN_DEVICES", DeviceSetPath("slow-20ms.txt")}}, out),
+      0)
+      << out;
+  std::map<std::string, double> v;
+  for (const std::string& line : ReadLines(path)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) v[line.substr(0, eq)] = std::atof(line.substr(eq + 1).c_str());
+  }
+  DeleteFileA(path.c_str());
+  ASSERT_EQ(v.count("between_renders.median_ms"), 1u) << out;
+  EXPECT_GE(v["render.median_ms"], 5.0) << out;  // each waits for the slow answer
+  EXPECT_LT(v["between_renders.median_ms"], v["render.median_ms"] / 2) << out;
+}
+
 // --screenshot saves what its help says: the plug-in's window, and the stand-in's window of
 // modules beside it when that is shown.
 TEST(HostProgram, TheScreenshotHoldsTheWindowsItsHelpNames) {
