@@ -1408,6 +1408,49 @@ TEST_F(InstallerTest, WhatTheUserPutInPlaceOfTheStandInIsNeverReplacedNorRemoved
   }
 }
 
+// A noted file that cannot be read (another program holds it open without sharing reads, as a
+// running program or a virus scanner does), where the entry has no digest of it (an entry of an
+// earlier version, or one a user edited): it cannot be shown to be ours, so it is the user's. An
+// install with the stand-in leaves it, and so does the uninstall.
+TEST_F(InstallerTest, ANotedFileThatCannotBeReadIsNeverTakenForOurs) {
+  const std::string vis = player + "Plugins\\";
+  const std::string makers = "the maker's own qapi.dll";
+  for (const std::string step : {"install", "uninstall"}) {
+    SCOPED_TRACE(step);
+    TearDown();
+    SetUp();
+    ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+    const std::vector<Entry> entries = Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_FALSE(entries.front().Value("StandInFileSha256").empty());
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExA(entries.front().root, entries.front().Path().c_str(), 0, KEY_SET_VALUE, &key),
+        ERROR_SUCCESS);
+    RegDeleteValueA(key, "StandInFileSha256");
+    RegCloseKey(key);
+    ASSERT_TRUE(entries.front().Value("StandInFileSha256").empty());
+    std::ofstream(vis + "qapi.dll", std::ios::binary | std::ios::trunc) << makers;
+    // Held open: no other program may read it, though it may still be written or deleted.
+    HANDLE held =
+        CreateFileA((vis + "qapi.dll").c_str(), GENERIC_READ, FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    if (step == "install") {
+      EXPECT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
+    } else {
+      EXPECT_TRUE(Uninstall());
+    }
+    EXPECT_TRUE(FileExists(vis + "qapi.dll"));
+    CloseHandle(held);
+    EXPECT_EQ(FileBytes(vis + "qapi.dll"), makers);
+    if (step == "install") {
+      ASSERT_TRUE(Uninstall());
+    }
+    EXPECT_EQ(FileBytes(vis + "qapi.dll"), makers);  // the user's, after the last uninstall too
+  }
+}
+
 // Two players, an install each, with entries for everyone or for this user: each player's own
 // uninstaller takes back its install and leaves the other's plug-in and entry as they were.
 TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
