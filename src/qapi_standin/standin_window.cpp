@@ -266,39 +266,42 @@ class StandInWindow final : public StandInView {
     InvalidateRect(hwnd, nullptr, FALSE);
   }
 
+  // A scroll bar's action: where it takes the view, which ScrollBy keeps on the layout.
   void Scroll(HWND hwnd, int bar, WORD code) {
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_ALL;
     GetScrollInfo(hwnd, bar, &info);
+    const int at = bar == SB_HORZ ? scroll_.x : scroll_.y;
     const int page = static_cast<int>(info.nPage);
-    int& at = bar == SB_HORZ ? scroll_.x : scroll_.y;
+    int to = at;
     switch (code) {
       case SB_LINEUP:
-        ScrollBy(hwnd, bar, -kScrollLine);
-        return;
+        to = at - kScrollLine;
+        break;
       case SB_LINEDOWN:
-        ScrollBy(hwnd, bar, kScrollLine);
-        return;
+        to = at + kScrollLine;
+        break;
       case SB_PAGEUP:
-        ScrollBy(hwnd, bar, -page);
-        return;
+        to = at - page;
+        break;
       case SB_PAGEDOWN:
-        ScrollBy(hwnd, bar, page);
-        return;
+        to = at + page;
+        break;
       case SB_THUMBTRACK:
       case SB_THUMBPOSITION:
-        ScrollBy(hwnd, bar, info.nTrackPos - at);
-        return;
+        to = info.nTrackPos;
+        break;
       case SB_TOP:
-        ScrollBy(hwnd, bar, -at);
-        return;
+        to = 0;
+        break;
       case SB_BOTTOM:
-        ScrollBy(hwnd, bar, info.nMax - at);
-        return;
+        to = info.nMax;
+        break;
       default:
         return;
     }
+    ScrollBy(hwnd, bar, to - at);
   }
   void ScrollBy(HWND hwnd, int bar, int by) {
     int& at = bar == SB_HORZ ? scroll_.x : scroll_.y;

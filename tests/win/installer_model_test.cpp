@@ -205,16 +205,7 @@ class InstallerModel : public testing::Test {
   static std::set<std::string> TemporaryNames() {
     char temp[MAX_PATH] = "";
     GetTempPathA(MAX_PATH, temp);
-    std::set<std::string> names;
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((std::string(temp) + "*").c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::string name = f.cFileName;
-      if (name != "." && name != "..") names.insert(name);
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
-    return names;
+    return NamesIn(std::string(temp) + "*");
   }
 
   // The user's edit of a player's ini, made alike to the file and to the model's copy, so that

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -244,6 +245,11 @@ struct TextWalk {
   const std::vector<std::string>* titles;
   std::vector<std::string> cut;
 };
+// A text that does not show whole, with the room it needs and the room it has.
+std::string CutText(const std::string& text, LONG width, LONG height, const RECT& has) {
+  return text + " (needs " + std::to_string(width) + "x" + std::to_string(height) + ", has " +
+         std::to_string(has.right) + "x" + std::to_string(has.bottom) + ")";
+}
 BOOL CALLBACK AddCutText(HWND child, LPARAM p) {
   auto& w = *reinterpret_cast<TextWalk*>(p);
   if (!IsWindowVisible(child)) return TRUE;
@@ -280,9 +286,7 @@ BOOL CALLBACK AddCutText(HWND child, LPARAM p) {
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
     if (needed.bottom > client.bottom || needed.right > client.right)
-      w.cut.push_back(std::string(text) + " (needs " + std::to_string(needed.right) + "x" +
-                      std::to_string(needed.bottom) + ", has " + std::to_string(client.right) +
-                      "x" + std::to_string(client.bottom) + ")");
+      w.cut.push_back(CutText(text, needed.right, needed.bottom, client));
   } else if (std::string(cls) == "Button" && (style & BS_TYPEMASK) != BS_GROUPBOX) {
     ForeignMemory memory(child);
     if (!memory.Ready()) return TRUE;
@@ -290,9 +294,7 @@ BOOL CALLBACK AddCutText(HWND child, LPARAM p) {
     SendMessageA(child, BCM_GETIDEALSIZE, 0, memory.Start());
     const SIZE ideal = memory.Get<SIZE>();
     if (ideal.cx > client.right || ideal.cy > client.bottom)
-      w.cut.push_back(std::string(text) + " (needs " + std::to_string(ideal.cx) + "x" +
-                      std::to_string(ideal.cy) + ", has " + std::to_string(client.right) + "x" +
-                      std::to_string(client.bottom) + ")");
+      w.cut.push_back(CutText(text, ideal.cx, ideal.cy, client));
   }
   return TRUE;
 }
@@ -1724,20 +1726,10 @@ TEST_F(InstallerTest, TheDocumentedUninstallCommandReturnsItsExitCode) {
 TEST_F(InstallerTest, AQuietUninstallLeavesNothingInTheTemporaryFolderAfterARestart) {
   char temp[MAX_PATH] = "";
   ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
-  const auto names = [&temp] {
-    std::vector<std::string> all;
-    WIN32_FIND_DATAA f;
-    HANDLE h = FindFirstFileA((std::string(temp) + "~nsu*").c_str(), &f);
-    if (h == INVALID_HANDLE_VALUE) return all;
-    do {
-      all.push_back(f.cFileName);
-    } while (FindNextFileA(h, &f));
-    FindClose(h);
-    return all;
-  };
+  const auto names = [&temp] { return NamesIn(std::string(temp) + "~nsu*"); };
   // What earlier uninstalls left for a restart goes first, so that this one's copy is seen.
   EXPECT_EQ(RunWait("wineboot.exe -r"), 0);
-  const std::vector<std::string> before = names();
+  const std::set<std::string> before = names();
   ASSERT_EQ(Install(QUARN_VERSION, "/STANDIN"), 0);
   ASSERT_TRUE(Uninstall());
   // The copy was there, and is still, until the restart.

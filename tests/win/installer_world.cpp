@@ -90,6 +90,19 @@ std::string Sha256Hex(const std::string& bytes) {
   return hex;
 }
 
+std::set<std::string> NamesIn(const std::string& pattern) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAA f;
+  HANDLE h = FindFirstFileA(pattern.c_str(), &f);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::string name = f.cFileName;
+    if (name != "." && name != "..") names.insert(name);
+  } while (FindNextFileA(h, &f));
+  FindClose(h);
+  return names;
+}
+
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> out;
   AddFiles(folder, "", out);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::string FileBytes(const std::string& path);
 // The SHA-256 of some bytes, in lower-case hex, through Windows' CryptoAPI; "" if it fails.
 std::string Sha256Hex(const std::string& bytes);
 bool FileExists(const std::string& path);
+// The names of what a folder holds that match a pattern of FindFirstFile's ("C:\\Temp\\~nsu*"),
+// "." and ".." left out.
+std::set<std::string> NamesIn(const std::string& pattern);
 // Every file below a folder (with its closing backslash), with its bytes; a folder is its name
 // with a closing backslash and no bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder);
