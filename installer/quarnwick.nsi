@@ -122,18 +122,17 @@ Var Put      ; whether a file of the list went in: "put", or "kept" when the use
 Function FindOwnEntry
   ${FindEntryIn} $Context "PlayerFolder" $INSTDIR "" $Entry
   ${IfThen} $Entry != "" ${|} Return ${|}
-  ; The first free name.
+  ; The first name free for everyone and for this user alone both: the entry's command names
+  ; its key alone (/ENTRY=), which must not be another player's in the other part.
   StrCpy $0 1
   ${Do}
     StrCpy $Entry "${ENTRY}"
     ${IfThen} $0 > 1 ${|} StrCpy $Entry "${ENTRY}-$0" ${|}
-    ClearErrors
-    EnumRegValue $1 SHCTX "${OWN_KEY}" 0
-    ${If} ${Errors}
-    ${OrIf} $1 == ""
-      EnumRegKey $1 SHCTX "${OWN_KEY}" 0
-      ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
-    ${EndIf}
+    EnumRegValue $1 HKLM "${OWN_KEY}" 0
+    EnumRegKey $2 HKLM "${OWN_KEY}" 0
+    EnumRegValue $3 HKCU "${OWN_KEY}" 0
+    EnumRegKey $4 HKCU "${OWN_KEY}" 0
+    ${IfThen} "$1$2$3$4" == "" ${|} ${ExitDo} ${|}
     IntOp $0 $0 + 1
   ${Loop}
   ${If} $Context == "HKLM"

@@ -578,6 +578,26 @@ TEST_F(InstallerTest, AFolderThatCannotBeWrittenOrASecondUninstallChangesNothing
   EXPECT_EQ(Install(QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 4);
   EXPECT_EQ(Snapshot(player), blocked);
   EXPECT_FALSE(EntryExists());
+  {
+    // With pages, a box says so and what to do, and the installer ends there.
+    InstallerWindows setup("\"" + Installer(QUARN_VERSION) +
+                           "\" /D=" + player.substr(0, player.size() - 1));
+    const HWND wizard = ToTheFolderPage(setup);
+    ASSERT_NE(wizard, nullptr);
+    InstallerWindows::Press(wizard, 1);  // Install
+    HWND box = setup.WaitFor("The plug-in cannot be written into");
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(InstallerWindows::Texts(box).find(
+                  "The plug-in cannot be written into " + player +
+                  "Plugins. Nothing was changed.\n\nRun the installer again as an administrator, "
+                  "or make that folder writable.\n"),
+              std::string::npos)
+        << InstallerWindows::Texts(box);
+    InstallerWindows::Dismiss(box);
+    setup.Wait();
+  }
+  EXPECT_EQ(Snapshot(player), blocked);
+  EXPECT_FALSE(EntryExists());
 
   DeleteFileA((player + "Plugins").c_str());
   CreateDirectoryA((player + "Plugins").c_str(), nullptr);
@@ -1485,10 +1505,9 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
       const std::vector<Entry> ofSecond = EntriesOf(second + "Plugins");
       ASSERT_EQ(ofFirst.size(), 1u);
       ASSERT_EQ(ofSecond.size(), 1u);
-      // The first free name in each part of the registry: the second of one part is "-2".
+      // The first name free in both parts of the registry, which the command alone names.
       EXPECT_EQ(ofFirst.front().key, "QuarnwickVis");
-      EXPECT_EQ(ofSecond.front().key,
-                std::string(c.first) == c.other ? "QuarnwickVis-2" : "QuarnwickVis");
+      EXPECT_EQ(ofSecond.front().key, "QuarnwickVis-2");
       // Add/Remove Programs cuts long names: the two differ within what it shows.
       EXPECT_EQ(ofSecond.front().Value("DisplayName"),
                 "Quarnwick plug-in for " + FolderName(second) + " (" +
@@ -1514,48 +1533,53 @@ TEST_F(InstallerTest, TwoPlayersEachUninstallerTakesBackOnlyItsOwnInstall) {
 }
 
 // Two players whose winamp.ini name one VisDir, both with "Default visualization": one folder,
-// one uninstaller, two entries. Each entry's uninstall gives its own player's ini back and
-// leaves the other's install whole; the files go with the last of them, the stand-in too,
-// whichever entry put it there.
+// one uninstaller, two entries, in one part of the registry or one in each. Each entry's
+// uninstall gives its own player's ini back and leaves the other's install whole; the files go
+// with the last of them, the stand-in too, whichever entry put it there.
 TEST_F(InstallerTest, TwoPlayersOfOneVisDirEachUninstallGivesBackItsOwn) {
-  for (const bool firstGoesFirst : {true, false}) {
-    SCOPED_TRACE(firstGoesFirst ? "the first player's entry first" : "the second's first");
-    TearDown();
-    SetUp();
-    const std::string second = TempPath("shared-second\\"), shared = TempPath("shared-vis");
-    for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
-    CreateDirectoryA(second.c_str(), nullptr);
-    CreateDirectoryA(shared.c_str(), nullptr);
-    std::ofstream(second + "winamp.exe") << "a stub of the second player";
-    const std::string ini1 = player + "winamp.ini", ini2 = second + "winamp.ini";
-    std::ofstream(ini1, std::ios::binary | std::ios::trunc)
-        << "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\nVisDir=" << shared
-        << "\r\n";
-    std::ofstream(ini2, std::ios::binary) << "[Winamp]\r\nVisDir=" << shared << "\r\n";
-    const std::string before1 = FileBytes(ini1), before2 = FileBytes(ini2);
-    const auto sharedBefore = Snapshot(shared + "\\");
-    ASSERT_EQ(InstallInto(player, QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 0);
-    ASSERT_EQ(InstallInto(second, QUARN_VERSION, "/DEFAULTVIS"), 0);
-    const std::vector<Entry> ofFolder = EntriesOf(shared);
-    ASSERT_EQ(ofFolder.size(), 2u);
-    EXPECT_NE(ofFolder[0].Value("QuietUninstallString"), ofFolder[1].Value("QuietUninstallString"));
-    const bool firstIsZero = ofFolder[0].Value("PlayerFolder") + "\\" == player;
-    const Entry& goes = ofFolder[firstIsZero == firstGoesFirst ? 0 : 1];
-    const Entry& stays = ofFolder[firstIsZero == firstGoesFirst ? 1 : 0];
-    ASSERT_TRUE(Uninstall(goes));
-    EXPECT_EQ(FileBytes(firstGoesFirst ? ini1 : ini2), firstGoesFirst ? before1 : before2);
-    EXPECT_EQ(IniValue(firstGoesFirst ? ini2 : ini1, "visplugin_name"), "vis_quarnwick.dll");
-    ASSERT_EQ(EntriesOf(shared).size(), 1u);
-    EXPECT_EQ(EntriesOf(shared).front().key, stays.key);
-    for (const char* file : {"vis_quarnwick.dll", "uninstall-quarnwick-vis.exe", "qapi.dll"})
-      EXPECT_TRUE(FileExists(shared + "\\" + file)) << file;
-    ASSERT_TRUE(Uninstall(stays));
-    EXPECT_EQ(FileBytes(ini1), before1);
-    EXPECT_EQ(FileBytes(ini2), before2);
-    EXPECT_TRUE(Entries().empty());
-    EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);
-    for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
-  }
+  for (const char* secondsPart : {"", "/CURRENTUSER"})
+    for (const bool firstGoesFirst : {true, false}) {
+      SCOPED_TRACE(
+          std::string(*secondsPart ? "the second for this user, " : "both for everyone, ") +
+          (firstGoesFirst ? "the first player's entry first" : "the second's first"));
+      TearDown();
+      SetUp();
+      const std::string second = TempPath("shared-second\\"), shared = TempPath("shared-vis");
+      for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
+      CreateDirectoryA(second.c_str(), nullptr);
+      CreateDirectoryA(shared.c_str(), nullptr);
+      std::ofstream(second + "winamp.exe") << "a stub of the second player";
+      const std::string ini1 = player + "winamp.ini", ini2 = second + "winamp.ini";
+      std::ofstream(ini1, std::ios::binary | std::ios::trunc)
+          << "[Winamp]\r\nvisplugin_name=vis_other.dll\r\nvisplugin_num=1\r\nVisDir=" << shared
+          << "\r\n";
+      std::ofstream(ini2, std::ios::binary) << "[Winamp]\r\nVisDir=" << shared << "\r\n";
+      const std::string before1 = FileBytes(ini1), before2 = FileBytes(ini2);
+      const auto sharedBefore = Snapshot(shared + "\\");
+      ASSERT_EQ(InstallInto(player, QUARN_VERSION, "/STANDIN /DEFAULTVIS"), 0);
+      ASSERT_EQ(InstallInto(second, QUARN_VERSION, std::string(secondsPart) + " /DEFAULTVIS"), 0);
+      const std::vector<Entry> ofFolder = EntriesOf(shared);
+      ASSERT_EQ(ofFolder.size(), 2u);
+      // One uninstaller for both: the command names the entry, whichever part it is in.
+      EXPECT_NE(ofFolder[0].Value("QuietUninstallString"),
+                ofFolder[1].Value("QuietUninstallString"));
+      const bool firstIsZero = ofFolder[0].Value("PlayerFolder") + "\\" == player;
+      const Entry& goes = ofFolder[firstIsZero == firstGoesFirst ? 0 : 1];
+      const Entry& stays = ofFolder[firstIsZero == firstGoesFirst ? 1 : 0];
+      ASSERT_TRUE(Uninstall(goes));
+      EXPECT_EQ(FileBytes(firstGoesFirst ? ini1 : ini2), firstGoesFirst ? before1 : before2);
+      EXPECT_EQ(IniValue(firstGoesFirst ? ini2 : ini1, "visplugin_name"), "vis_quarnwick.dll");
+      ASSERT_EQ(EntriesOf(shared).size(), 1u);
+      EXPECT_EQ(EntriesOf(shared).front().key, stays.key);
+      for (const char* file : {"vis_quarnwick.dll", "uninstall-quarnwick-vis.exe", "qapi.dll"})
+        EXPECT_TRUE(FileExists(shared + "\\" + file)) << file;
+      ASSERT_TRUE(Uninstall(stays));
+      EXPECT_EQ(FileBytes(ini1), before1);
+      EXPECT_EQ(FileBytes(ini2), before2);
+      EXPECT_TRUE(Entries().empty());
+      EXPECT_TRUE(Snapshot(shared + "\\") == sharedBefore);
+      for (const std::string& dir : {second.substr(0, second.size() - 1), shared}) RemoveTree(dir);
+    }
 }
 
 // Two players of one VisDir, and the first one's VisDir then set to a folder of its own: its
