@@ -146,12 +146,15 @@ for c in "${cases[@]}"; do
   grep -qF "[       OK ] InstallerTest.$c " <<<"$ran" || fail "InstallerTest.$c did not pass on the release:
 $ran"
 done
-# And the model of what users do, a few sequences of it, on the release's installer.
+# And the model of what users do on the release's installer: the seeds that once found a fault,
+# and a few sequences of its own.
 model="$root/build/win32/bin/installer_model_tests.exe"
 [ -f "$model" ] || fail "$model is missing: run scripts/build win32 first (scripts/test does)"
-ran=$(QUARN_RELEASE="Z:$(tr / '\\' <<<"$out")" QUARN_MODEL_SEQUENCES=3 with_wine wine "$model" 2>&1) ||
+ran=$(QUARN_RELEASE="Z:$(tr / '\\' <<<"$out")" QUARN_MODEL_SEED=1 QUARN_MODEL_SEQUENCES=3 \
+  with_wine wine "$model" 2>&1) ||
   fail "the installer's model test failed on the release's installer:
 $ran"
-grep -qF "3 sequences from seed 1, 0 failed" <<<"$ran" || fail "the model test did not run its sequences on the release:
+grep -qE "^[1-9][0-9]* kept seeds, 0 failed" <<<"$ran" && grep -qF "3 sequences from seed 1, 0 failed" <<<"$ran" ||
+  fail "the model test did not run its sequences on the release:
 $ran"
 echo "check_package: $zip and $setup as built; the installer's suite and model pass on them"

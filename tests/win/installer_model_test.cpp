@@ -5,8 +5,11 @@
 // its real folder and uninstaller, and the exit codes README gives. After the last step every
 // entry is uninstalled and the world must be as at the start, plus the user's changes.
 //
-// QUARN_MODEL_SEED (default 1) is the first sequence's seed and QUARN_MODEL_SEQUENCES (default
-// 3) how many run; scripts/installer-model sets them. A failure prints its seed and steps.
+// Every run replays the seeds that once found a fault (installer_model_seeds.txt), then draws
+// fresh ones: QUARN_MODEL_SEQUENCES of them (default 80, enough to find each fault of that file
+// on its own), from QUARN_MODEL_SEED on (default: a seed from the clock, so that each run walks
+// paths the last did not). scripts/installer-model sets them. A failure prints its seed and
+// steps, and the command that replays it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -40,6 +43,25 @@ unsigned EnvNumber(const char* name, unsigned fallback) {
   const DWORD n = GetEnvironmentVariableA(name, value, sizeof value);
   return n > 0 && n < sizeof value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10))
                                    : fallback;
+}
+
+// A seed that found a fault, and what it found.
+struct KeptSeed {
+  unsigned seed;
+  std::string found;
+};
+// installer_model_seeds.txt: a seed and what it found on each line; "#" starts a comment.
+std::vector<KeptSeed> KeptSeeds() {
+  std::vector<KeptSeed> seeds;
+  std::ifstream in(QUARN_MODEL_SEEDS);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    KeptSeed kept{};
+    if (!(fields >> kept.seed)) continue;
+    std::getline(fields >> std::ws, kept.found);
+    seeds.push_back(kept);
+  }
+  return seeds;
 }
 
 std::string NoSlash(const std::string& folder) {
@@ -84,6 +106,7 @@ struct Install {
   std::string folder;  // the entry's InstallLocation
   HKEY root = HKEY_LOCAL_MACHINE;
   bool defaultVis = false;  // an install since the last uninstall made it the visualization
+  bool madeIni = false;     // and made the ini, which was not there
 };
 
 enum class Kind { Install, SetVisDir, MakersLibrary, ChangeSettings, Uninstall };
@@ -153,6 +176,7 @@ class InstallerModel : public testing::Test {
   // Draws the world for one seed and makes it: the players' folders, inis and VisDirs.
   void MakeWorld(std::mt19937& random) {
     user_.clear();
+    for (Install& install : installs_) install = Install();
     for (std::string& vis : visDir_) vis.clear();
     world_ = TempPath("model\\");
     RemoveTree(NoSlash(world_));
@@ -166,7 +190,9 @@ class InstallerModel : public testing::Test {
       player.folder = world_ + (chance(50) ? "Player " : "player") + std::to_string(p) + "\\";
       CreateDirectoryA(player.folder.c_str(), nullptr);
       WriteFile(player.folder + "winamp.exe", "a stub of player " + std::to_string(p));
-      if (chance(75)) CreateDirectoryA((player.folder + "Plugins").c_str(), nullptr);
+      // Half without Plugins and three in eight without an ini: the paths where an install
+      // makes a folder or an ini, which its uninstall must take back, are the commonest.
+      if (chance(50)) CreateDirectoryA((player.folder + "Plugins").c_str(), nullptr);
       player.ini = player.folder + "winamp.ini";
       if (chance(25)) {
         WriteFile(player.folder + "paths.ini", "[Winamp]\r\ninidir=Settings\r\n");
@@ -176,7 +202,7 @@ class InstallerModel : public testing::Test {
       player.ownVis = player.folder + "Vis";
       const char* const vis[] = {"", "visplugin_name=vis_other.dll\r\nvisplugin_num=2\r\n",
                                  "visplugin_name=vis_other.dll\r\n", "visplugin_num=3\r\n"};
-      const int kind = static_cast<int>(random() % 6);  // 5: no ini at all
+      const int kind = static_cast<int>(random() % 8);  // 5 to 7: no ini at all
       if (kind < 5) {
         std::string ini = "[Winamp]\r\n";
         if (kind > 0) ini += "skin=Dark Bento\r\n" + std::string(vis[kind - 1]) + "volume=200\r\n";
@@ -196,7 +222,6 @@ class InstallerModel : public testing::Test {
     RegSetKeyValueA(HKEY_CURRENT_USER, kPlayerKey, "UninstallString", REG_SZ, uninst.c_str(),
                     static_cast<DWORD>(uninst.size() + 1));
     for (const auto& [name, bytes] : Snapshot(world_)) user_[world_ + name] = bytes;
-    for (Install& install : installs_) install = Install();
     uninstallKeysAtStart_ = AllUninstallKeys();
     temporaryAtStart_ = TemporaryNames();
   }
@@ -228,6 +253,10 @@ class InstallerModel : public testing::Test {
     if (mine != user_.end() || !line.empty())
       user_[player.ini] =
           WithoutKey(mine != user_.end() ? mine->second : "[Winamp]\r\n", "VisDir", line);
+    // An ini the install made that the user's edit leaves with nothing of the user's in it is
+    // the install's again, which its uninstall removes.
+    if (installs_[p].madeIni && user_.count(player.ini) && user_[player.ini] == "[Winamp]\r\n")
+      user_.erase(player.ini);
     visDir_[p] = folder;
   }
 
@@ -351,6 +380,7 @@ class InstallerModel : public testing::Test {
     const bool refused = step.asUser && install.on && install.root == HKEY_LOCAL_MACHINE;
     const int expected = wrongLine ? 2 : step.running ? 3 : refused ? 5 : 0;
     if (step.asUser) SetEnvironmentVariableA("QUARN_INSTALLER_ACCOUNT_TYPE", "User");
+    const bool iniThere = FileExists(player.ini);
     int code = 0;
     {
       std::unique_ptr<RunningPlayer> running(step.running ? new RunningPlayer : nullptr);
@@ -362,6 +392,7 @@ class InstallerModel : public testing::Test {
       install.folder = VisFolderNow(step.player);
       install.root = step.currentUser || step.asUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
       install.defaultVis = install.defaultVis || step.defaultVis;
+      install.madeIni = install.madeIni || (step.defaultVis && !iniThere);
     }
     return code == expected ? ""
                             : "the install ended with " + std::to_string(code) + ", not " +
@@ -577,9 +608,23 @@ class InstallerModel : public testing::Test {
   std::set<std::string> temporaryAtStart_;
 };
 
+// The seeds that found a fault, each a fixed case: a fault put back is found again at once.
+TEST_F(InstallerModel, TheSeedsThatOnceFoundAFaultStillPass) {
+  const std::vector<KeptSeed> seeds = KeptSeeds();
+  ASSERT_FALSE(seeds.empty()) << "no seeds read from " << QUARN_MODEL_SEEDS;
+  unsigned failed = 0;
+  for (const KeptSeed& kept : seeds) {
+    SCOPED_TRACE("seed " + std::to_string(kept.seed) + ", which found: " + kept.found);
+    if (!RunSequence(kept.seed)) ++failed;
+    TearDown();
+  }
+  std::printf("%zu kept seeds, %u failed\n", seeds.size(), failed);
+}
+
 TEST_F(InstallerModel, EveryStepLeavesWhatTheModelSays) {
-  const unsigned first = EnvNumber("QUARN_MODEL_SEED", 1);
-  const unsigned count = EnvNumber("QUARN_MODEL_SEQUENCES", 3);
+  const unsigned first =
+      EnvNumber("QUARN_MODEL_SEED", (GetTickCount() ^ GetCurrentProcessId()) % 1000000000u);
+  const unsigned count = EnvNumber("QUARN_MODEL_SEQUENCES", 80);
   unsigned failed = 0;
   for (unsigned seed = first; seed < first + count; ++seed) {
     if (!RunSequence(seed)) ++failed;
