@@ -33,28 +33,6 @@ bool ValidSerial(const std::string& s) {
   return true;
 }
 
-void CheckRules(const SimConfig& config) {
-  Require(config.timerTickMs >= 1 && config.timerTickMs <= 100,
-          "a timer tick of " + std::to_string(config.timerTickMs) + " ms accepted");
-  std::set<std::string> serials, hubs;
-  for (const SimDevice& d : config.devices) {
-    Require(ValidSerial(d.serial), "serial '" + d.serial + "' accepted");
-    Require(serials.insert(Folded(d.serial)).second, "serial " + d.serial + " accepted twice");
-    if (d.isHub) hubs.insert(Folded(d.serial));
-    Require(!d.isHub || (d.leds.empty() && d.hub.empty()),
-            "hub " + d.serial + " has LEDs or a hub");
-    Require(d.leds.size() <= 64, d.serial + " has " + std::to_string(d.leds.size()) + " LEDs");
-    for (size_t k = 0; k < d.leds.size(); ++k)
-      Require(d.leds[k].id == "colorLed" + std::to_string(k + 1), "LED id " + d.leds[k].id);
-    Require(d.silentFrom <= d.silentTo, d.serial + ": silent FROM after TO");
-  }
-  for (const SimDevice& d : config.devices) {
-    if (d.hub.empty()) continue;
-    Require(hubs.count(Folded(d.hub)) && Folded(d.hub) != Folded(d.serial),
-            d.serial + " behind '" + d.hub + "', which is not a listed hub");
-  }
-}
-
 std::string Text(const char* area, size_t size) { return AreaText(area, size); }
 
 // Reads an answer that has all come, to its end; empty when it has not all come.
@@ -150,6 +128,28 @@ void WriteTo(const QApiTable& t, int32_t fd) {
 
 }  // namespace
 
+void CheckDeviceSetRules(const SimConfig& config) {
+  Require(config.timerTickMs >= 1 && config.timerTickMs <= 100,
+          "a timer tick of " + std::to_string(config.timerTickMs) + " ms accepted");
+  std::set<std::string> serials, hubs;
+  for (const SimDevice& d : config.devices) {
+    Require(ValidSerial(d.serial), "serial '" + d.serial + "' accepted");
+    Require(serials.insert(Folded(d.serial)).second, "serial " + d.serial + " accepted twice");
+    if (d.isHub) hubs.insert(Folded(d.serial));
+    Require(!d.isHub || (d.leds.empty() && d.hub.empty()),
+            "hub " + d.serial + " has LEDs or a hub");
+    Require(d.leds.size() <= 64, d.serial + " has " + std::to_string(d.leds.size()) + " LEDs");
+    for (size_t k = 0; k < d.leds.size(); ++k)
+      Require(d.leds[k].id == "colorLed" + std::to_string(k + 1), "LED id " + d.leds[k].id);
+    Require(d.silentFrom <= d.silentTo, d.serial + ": silent FROM after TO");
+  }
+  for (const SimDevice& d : config.devices) {
+    if (d.hub.empty()) continue;
+    Require(hubs.count(Folded(d.hub)) && Folded(d.hub) != Folded(d.serial),
+            d.serial + " behind '" + d.hub + "', which is not a listed hub");
+  }
+}
+
 void CheckDeviceSet(const std::string& text, bool settings) {
   SimConfig parsed;
   std::string error;
@@ -162,7 +162,7 @@ void CheckDeviceSet(const std::string& text, bool settings) {
             "a file with an error made a device set");
     return;
   }
-  CheckRules(config);
+  CheckDeviceSetRules(config);
   if (settings && parsed.devices.empty()) {
     Require(config.devices.size() == standin::DefaultConfig().devices.size(),
             "settings without devices did not mean the default set");

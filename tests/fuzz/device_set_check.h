@@ -4,8 +4,12 @@
 #pragma once
 #include <string>
 
+#include "qapi_standin/sim_world.h"
+
 namespace quarn::fuzz {
 
 void CheckDeviceSet(const std::string& text, bool settings);
+// The format's rules over a device set the stand-in made: a rule it breaks ends the run.
+void CheckDeviceSetRules(const standin::SimConfig& config);
 
 }  // namespace quarn::fuzz

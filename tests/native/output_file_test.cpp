@@ -48,5 +48,26 @@ TEST(OutputFile, ASizeCutsOrLengthensTheFileToTheByte) {
   std::filesystem::remove(path);
 }
 
+// While it is written, the user may move it away or delete it (a trace cleared during a run),
+// and the writes go on into the file under its new name.
+TEST(OutputFile, AFileBeingWrittenCanBeMovedAway) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / "quarn-output-file-moved.bin";
+  const std::filesystem::path moved = path.string() + ".moved";
+  std::filesystem::remove(path);
+  std::filesystem::remove(moved);
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.Open(path.string(), true));
+    ASSERT_TRUE(file.Append("a", 1));
+    std::error_code error;
+    std::filesystem::rename(path, moved, error);
+    EXPECT_FALSE(error) << error.message();
+    ASSERT_TRUE(file.Append("b", 1));
+  }
+  EXPECT_EQ(Bytes(moved), "ab");
+  std::filesystem::remove(moved);
+}
+
 }  // namespace
 }  // namespace quarn::standin

@@ -184,6 +184,16 @@ TEST(StandInLayout, TheWindowIsPlacedClearOfThePlugInsWheneverTheScreenHasRoom) 
                             placed.top < plugin.bottom && plugin.top < placed.bottom;
         if (room) {
           EXPECT_FALSE(covers);
+          // Moved off it: kApart from it, on the side it went to.
+          const int onLeft = std::max(work.left, std::min(w.left, work.right - w.width));
+          const int onTop = std::max(work.top, std::min(w.top, work.bottom - w.height));
+          const bool coveredOnScreen = onLeft < plugin.right && plugin.left < onLeft + w.width &&
+                                       onTop < plugin.bottom && plugin.top < onTop + w.height;
+          if (coveredOnScreen) {
+            EXPECT_TRUE(
+                placed.right + kApart <= plugin.left || placed.left >= plugin.right + kApart ||
+                placed.bottom + kApart <= plugin.top || placed.top >= plugin.bottom + kApart);
+          }
         } else {
           // Nowhere clear of it: where it was, moved onto the screen only.
           EXPECT_EQ(placed.left, std::max(work.left, std::min(w.left, work.right - w.width)));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/lib/coverage_union.py fed two builds' reports whose lines are known: a line either
 # build reaches is reached, a line of code in one build only still counts, lines gcovr marks as
-# no code and files outside src/ are left out, and the folders and the total add up.
+# no code and files outside src/ are left out, a line listed twice is reached if either is, and
+# the folders and the total add up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -35,7 +36,8 @@ cat >"$work/windows.json" <<'JSON'
     {"line_number": 3, "count": 0},
     {"line_number": 5, "count": 0},
     {"line_number": 6, "count": 9, "gcovr/noncode": true}]},
-  {"file": "src/c/three.cpp", "lines": [{"line_number": 1, "count": 1}]},
+  {"file": "src/c/three.cpp", "lines": [{"line_number": 1, "count": 1},
+    {"line_number": 2, "count": 4}, {"line_number": 2, "count": 0}]},
   {"file": "tests/w.cpp", "lines": [{"line_number": 1, "count": 1}]}
 ]}
 JSON
@@ -44,8 +46,9 @@ row() { awk -v n="$1" '$1 == n { $1 = ""; sub(/^ /, ""); print }' <<<"$out"; }
 # one.cpp: lines 1-5 are code in one build or both; 1, 2 and 4 reached.
 expect "a file in both builds" "3/5 60.0% 2/4 50.0% 1/3 33.3%" "$(row src/a/one.cpp)"
 expect "a file of the native build only" "0/1 0.0% 0/1 0.0% 0/0 -" "$(row src/b/two.cpp)"
-expect "a file of the Windows build only" "1/1 100.0% 0/0 - 1/1 100.0%" "$(row src/c/three.cpp)"
+# three.cpp: line 2 is listed twice (two instances of a template): reached if either is.
+expect "a file of the Windows build only" "2/2 100.0% 0/0 - 2/2 100.0%" "$(row src/c/three.cpp)"
 expect "a folder" "3/5 60.0% 2/4 50.0% 1/3 33.3%" "$(row src/a)"
-expect "the total" "lines 4/7 57.1%" "$(grep '^lines ' <<<"$out")"
+expect "the total" "lines 5/8 62.5%" "$(grep '^lines ' <<<"$out")"
 expect "files outside src/" "" "$(grep -E 'tests/' <<<"$out" || true)"
 exit "$failed"

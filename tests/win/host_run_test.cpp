@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "host/figures.h"
 #include "host/screenshot.h"
@@ -67,6 +68,27 @@ TEST(HostRun, PlayerCallPatternOnAVisThread) {
   EXPECT_EQ(png.At(x, top + 149), 0x9B00FEu);  // hsl(196, 255, 127): red 155, blue 254
   EXPECT_EQ(png.At(x, top + 150 - 127), 0x9B00FEu);
   EXPECT_EQ(png.At(x, top + 150 - 128), 0u);
+}
+
+// The report keeps the timing texts of the last kKeptTexts frames, and the probe of the first
+// frame is taken after that frame, in a run of one frame too.
+TEST(HostRun, KeepsTheLastTimingTextsAndProbesTheFirstFrame) {
+  for (const int64_t frames : {int64_t{1}, int64_t{RunReport::kKeptTexts + 5}}) {
+    SCOPED_TRACE(std::to_string(frames) + " frames");
+    RunSettings s;
+    s.pluginPath = PluginPath();
+    s.maxFrames = frames;
+    s.delayMs = 0;
+    s.probeResources = true;
+    const RunReport r = RunVisualization(s, Constant(255));
+    ASSERT_TRUE(r.loaded) << r.error;
+    ASSERT_EQ(r.frames, frames);
+    EXPECT_EQ(r.timingTexts.size(),
+              std::min<size_t>(static_cast<size_t>(frames), RunReport::kKeptTexts));
+    std::vector<std::string> moments;
+    for (const auto& [when, counts] : r.resources) moments.push_back(when);
+    EXPECT_NE(std::find(moments.begin(), moments.end(), "during (first frame)"), moments.end());
+  }
 }
 
 // A frame costs its Render and the messages it left, taken a turn later: the plain plug-in
@@ -177,6 +199,23 @@ int RunHost(const std::string& args, std::string& output) {
   return status;
 }
 
+// A spectrum file plays for the seconds given, as a clip does, and else for 10 s.
+TEST(HostProgram, ASpectrumFilePlaysForTheSecondsGiven) {
+  const std::string spectrum = TempPath("flat-spectrum.bin");
+  WriteTextFile(spectrum, std::string(1152, '\x40'));
+  std::string out;
+  ASSERT_EQ(RunHost("--spectrum \"" + spectrum + "\" --seconds 0.5 \"" + PluginPath() + "\"", out),
+            0)
+      << out;
+  DeleteFileA(spectrum.c_str());
+  const size_t at = out.find("frames: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  // Half a second at the module's 33 ms is about 15 frames; the 10 s default would be 300.
+  const int frames = std::atoi(out.c_str() + at + 8);
+  EXPECT_GE(frames, 1) << out;
+  EXPECT_LE(frames, 60) << out;
+}
+
 TEST(HostProgram, RunsThePluginAndSaysWhatItSaw) {
   std::string out;
   ASSERT_EQ(RunHost("--signal music --frames 25 \"" + PluginPath() + "\"", out), 0) << out;
@@ -228,6 +267,12 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   DeleteFileA(path.c_str());
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   EXPECT_EQ(v.count("stale.figure"), 0u);
+  // The last late frame is named only when a frame came late (scripts show "-" for none).
+  ASSERT_EQ(v.count("late_periods"), 1u);
+  if (v["late_periods"] == "0")
+    EXPECT_EQ(v.count("last_late_frame"), 0u);
+  else
+    EXPECT_GE(std::stoi(v["last_late_frame"]), 1) << v["late_periods"];
   EXPECT_EQ(v["frames"], "25");
   EXPECT_EQ(v["render.count"], "24");  // the first Render is reported apart
   EXPECT_EQ(v["frame_cost.count"], "23");
@@ -328,6 +373,21 @@ TEST(HostProgram, BetweenRendersIsTheTimeOutsideRender) {
 
 // --screenshot saves what its help says: the plug-in's window, and the stand-in's window of
 // modules beside it when that is shown.
+// The stand-in's window goes at the right of the plug-in's, top-aligned, after the gap.
+TEST(HostScreenshot, TwoWindowsGoSideBySideWithTheGapBetween) {
+  Image left, right;
+  left.width = 2;
+  left.height = 1;
+  left.pixels = {1, 2};
+  right.width = 1;
+  right.height = 2;
+  right.pixels = {3, 4};
+  const Image both = SideBySide(left, right, 3, 9);
+  ASSERT_EQ(both.width, 6);
+  ASSERT_EQ(both.height, 2);
+  EXPECT_EQ(both.pixels, (std::vector<uint32_t>{1, 2, 9, 9, 9, 3, 9, 9, 9, 9, 9, 4}));
+}
+
 TEST(HostProgram, TheScreenshotHoldsTheWindowsItsHelpNames) {
   std::string help;
   ASSERT_EQ(RunHost("--help", help), 0) << help;

@@ -407,6 +407,41 @@ TEST(StandInWindow, LiesOnTheScreenScrollsToEveryPanelAndKeepsClearOfThePlugIn) 
           }
         }
         if (modules == 16 && leds == 64) {
+          // Each action moves the view by its step (a row of discs, 22 pixels; a page; three
+          // rows a notch of the wheel, down when the wheel turns toward the user).
+          SendMessageA(window, WM_VSCROLL, SB_TOP, 0);
+          SCROLLINFO info = {};
+          info.cbSize = sizeof info;
+          info.fMask = SIF_ALL;
+          auto at = [&] {
+            GetScrollInfo(window, SB_VERT, &info);
+            return info.nPos;
+          };
+          ASSERT_EQ(at(), 0);
+          // The view goes no further than its last page: the steps are kept to it.
+          const int page = static_cast<int>(info.nPage), lastAt = info.nMax + 1 - page;
+          ASSERT_GT(lastAt, 3 * 22) << "too little to scroll";
+          ASSERT_GT(page, 22);
+          const int down = std::min(22 + page, lastAt);
+          const struct {
+            const char* what;
+            UINT message;
+            WPARAM wp;
+            int to;
+          } steps[] = {
+              {"a line down", WM_VSCROLL, SB_LINEDOWN, 22},
+              {"a page down", WM_VSCROLL, SB_PAGEDOWN, down},
+              {"a page up", WM_VSCROLL, SB_PAGEUP, std::max(0, down - page)},
+              {"a line down", WM_VSCROLL, SB_LINEDOWN, std::max(0, down - page) + 22},
+              {"a line up", WM_VSCROLL, SB_LINEUP, std::max(0, down - page)},
+              {"a notch toward the user", WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA),
+               std::max(0, down - page) + 3 * 22},
+              {"a notch away", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), std::max(0, down - page)},
+          };
+          for (const auto& step : steps) {
+            SendMessageA(window, step.message, step.wp, 0);
+            EXPECT_EQ(at(), step.to) << step.what;
+          }
           // Maximised, it takes the work area.
           SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
           for (int i = 0; i < 50 && !IsZoomed(window); ++i) Sleep(20);
