@@ -267,14 +267,19 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
   DeleteFileA(path.c_str());
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   EXPECT_EQ(v.count("stale.figure"), 0u);
-  // The last late frame is named only when a frame came late (scripts show "-" for none).
+  // The probe of the first frame under Wine makes its period late: the last late frame is
+  // named when one came, and only then.
   ASSERT_EQ(v.count("late_periods"), 1u);
-  if (v["late_periods"] == "0")
+  if (v["late_periods"] == "0") {
     EXPECT_EQ(v.count("last_late_frame"), 0u);
-  else
+  } else {
     EXPECT_GE(std::stoi(v["last_late_frame"]), 1) << v["late_periods"];
+  }
   EXPECT_EQ(v["frames"], "25");
   EXPECT_EQ(v["render.count"], "24");  // the first Render is reported apart
+  // and is in neither part by the timing text.
+  EXPECT_EQ(std::stoi(v["render.text_kept.count"]) + std::stoi(v["render.text_changed.count"]), 24)
+      << v["render.text_kept.count"] << " + " << v["render.text_changed.count"];
   EXPECT_EQ(v["frame_cost.count"], "23");
   EXPECT_EQ(v["periods"], "24");
   auto says = [&](const std::string& prose) {
@@ -308,6 +313,23 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
          v[k + "working_set_kb"] + " KB, heap " + v[k + "heap_kb"] + " KB, GDI objects " +
          v[k + "gdi_objects"]);
     says("windows " + v[k + "windows"] + ", handles " + v[k + "handles"]);
+  }
+
+  // Without the probes a frame seldom comes late, and then no last late frame is named
+  // (scripts show "-" for none).
+  ASSERT_EQ(RunHost("--frames 10 --figures \"" + path + "\" \"" + PluginPath() + "\"", out), 0)
+      << out;
+  std::map<std::string, std::string> quiet;
+  for (const std::string& line : ReadLines(path)) {
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) quiet[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  DeleteFileA(path.c_str());
+  ASSERT_EQ(quiet.count("late_periods"), 1u);
+  if (quiet["late_periods"] == "0") {
+    EXPECT_EQ(quiet.count("last_late_frame"), 0u);
+  } else {
+    EXPECT_GE(std::stoi(quiet["last_late_frame"]), 1) << quiet["late_periods"];
   }
 
   // A figures file that cannot be written fails the run, and says so.

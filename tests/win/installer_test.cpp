@@ -771,6 +771,12 @@ TEST_F(InstallerTest, TheFolderPageShowsTheGivenFolderOrNone) {
       ASSERT_NE(box, nullptr);
       EXPECT_NE(InstallerWindows::Texts(box).find("/D=\"" + other), std::string::npos)
           << InstallerWindows::Texts(box);
+      // And what to do, where.
+      EXPECT_NE(InstallerWindows::Texts(box).find(
+                    "\nThe folder page starts empty: choose the folder that holds winamp.exe "
+                    "there.\n"),
+                std::string::npos)
+          << InstallerWindows::Texts(box);
       InstallerWindows::Dismiss(box);
     }
     const HWND wizard = ToTheFolderPage(setup);
@@ -1177,6 +1183,11 @@ TEST_F(InstallerTest, EveryPageReadsWholeAt144Dpi) {
     InstallerWindows::Press(confirm, 1);  // Next
     HWND done = remove.WaitFor("The Quarnwick plug-in is removed.");
     ASSERT_NE(done, nullptr);
+    EXPECT_NE(InstallerWindows::Texts(done).find(
+                  "The Quarnwick plug-in is removed. If its installer had made it Winamp's "
+                  "visualization, Winamp's earlier choice is back.\n"),
+              std::string::npos)
+        << InstallerWindows::Texts(done);
     look(done, "uninstall finish");
     InstallerWindows::Press(done, 1);  // Finish
     EXPECT_EQ(remove.Wait(), 0);

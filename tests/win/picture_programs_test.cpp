@@ -112,7 +112,8 @@ TEST(PicturePrograms, TheTimelineShowsEveryLedsColoursWhenTheyCame) {
 // x axis and right of the y axis: the slower line above the faster one.
 TEST(PicturePrograms, ThePlotDrawsALinePerLatency) {
   const std::string table = TempPath("plot.txt"), png = TempPath("plot.png");
-  WriteTextFile(table, "20 2 1.5\n20 8 2.5\nnot a line\n150 2 5\n150 8 9\n");
+  // The 20 ms line's points out of order: 2, 8, then 4 LEDs, its highest.
+  WriteTextFile(table, "20 2 1.5\n20 8 2.5\n20 4 5\nnot a line\n150 2 5\n150 8 9\n");
   std::string output;
   ASSERT_EQ(RunProgram("ledplot.exe", "\"" + table + "\" \"" + png + "\"", output), 0) << output;
   EXPECT_NE(output.find("ledplot: 2 lines"), std::string::npos) << output;
@@ -143,8 +144,19 @@ TEST(PicturePrograms, ThePlotDrawsALinePerLatency) {
   ASSERT_GT(slow.pixels, 50);
   EXPECT_NEAR(fast.left, slow.left, 1);    // both from 2 LEDs
   EXPECT_NEAR(fast.right, slow.right, 1);  // to 8, the most, at the plot's right end
-  EXPECT_LT(slow.top, fast.top);           // 9 ms is higher than 2.5 ms
+  EXPECT_LT(slow.top, fast.top);           // 9 ms is higher than 5 ms
   EXPECT_LT(slow.bottom, fast.bottom);
+  // The line goes from 2 LEDs to 4, then to 8: through the middle of the first stretch, at
+  // 3 LEDs and 3.25 ms (the plot is 450 by 330 pixels from (60, 20), up to 8 LEDs and 10 ms).
+  const auto shows = [&](int x0, int y0, uint32_t colour) {
+    for (int y = y0 - 3; y <= y0 + 3; ++y) {
+      for (int x = x0 - 3; x <= x0 + 3; ++x) {
+        if (picture.At(x, y) == colour) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(shows(60 + 3 * 450 / 8, 20 + 330 - 325 * 330 / 1000, 0x1E5AC8));
   // Both axes: a black column left of the lines and a black row below them.
   const auto blackRun = [&](int x0, int y0, int dx, int dy) {
     int n = 0;

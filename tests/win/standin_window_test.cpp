@@ -457,6 +457,37 @@ TEST(StandInWindow, LiesOnTheScreenScrollsToEveryPanelAndKeepsClearOfThePlugIn) 
 // A module that appears after the window opened gets room: beside the others, the window grows
 // wider; in a row of its own (a fifth module), taller, and up where the room below it ends.
 // Either way its panel is shown whole and the window stays on the work area.
+// A window the user has maximised or minimised stays as it is when the plug-in's window shows
+// over it: only a window of its own size moves clear.
+TEST(StandInWindow, AMaximisedOrMinimisedWindowStaysWhenThePlugInShows) {
+  for (const WPARAM command : {WPARAM{SC_MAXIMIZE}, WPARAM{SC_MINIMIZE}}) {
+    SCOPED_TRACE(command == SC_MAXIMIZE ? "maximised" : "minimised");
+    const QApiTable t = LoadCopy("window-kept", "window on\nmodule QRN-KEPT leds=2\n");
+    HWND window = RegisteredWindow(t);
+    ASSERT_NE(window, nullptr);
+    SendMessageA(window, WM_SYSCOMMAND, command, 0);
+    for (int i = 0; i < 50 && !(command == SC_MAXIMIZE ? IsZoomed(window) : IsIconic(window)); ++i)
+      Sleep(20);
+    RECT before = {}, after = {};
+    GetWindowRect(window, &before);
+    HWND plugin = CreateWindowExA(0, "STATIC", "Quarnwick plug-in for WinAmp",
+                                  WS_POPUP | WS_CAPTION | WS_VISIBLE, before.left + 20,
+                                  before.top + 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(plugin, nullptr);
+    for (int i = 0; i < 25; ++i) {  // half a second: many of the window's ticks
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      Sleep(20);
+    }
+    GetWindowRect(window, &after);
+    EXPECT_TRUE(command == SC_MAXIMIZE ? IsZoomed(window) : IsIconic(window));
+    EXPECT_TRUE(EqualRect(&before, &after))
+        << before.left << "," << before.top << " to " << after.left << "," << after.top;
+    DestroyWindow(plugin);
+    t.FreeAPI();
+  }
+}
+
 TEST(StandInWindow, GrowsForAModuleThatAppearsLater) {
   struct {
     const char* what;
