@@ -231,3 +231,31 @@ Function SayToTheUser
   Pop $0
   Pop $1
 FunctionEnd
+
+; First in .onInit: the command line read and acted on. /S makes the installer silent; /? shows
+; the options and ends it; a wrong line ends it having changed nothing, and a wrong /D= is never
+; taken for a player found elsewhere (silent, nothing is installed; with pages, the folder page
+; starts empty).
+Function TakeCommandLine
+  Call ReadCommandLine
+  ${IfThen} ${HasOption} "/S" ${|} SetSilent silent ${|}
+  ${If} ${HasOption} "/?"
+  ${AndIf} $LineFault == ""
+    ${ShowOptions}
+    SetErrorLevel 0
+    Quit
+  ${EndIf}
+  ${If} $LineFault != ""
+    ${SayToTheUser} "${TEXT_BAD_COMMAND_LINE}"
+    SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
+    Quit
+  ${EndIf}
+  ${If} $FolderFault != ""
+  ${AndIf} ${Silent}
+    ${SayToTheUser} "${TEXT_BAD_FOLDER_SILENT}"
+    SetErrorLevel ${EXIT_BAD_COMMAND_LINE}
+    Quit
+  ${ElseIf} $FolderFault != ""
+    ${SayToTheUser} "${TEXT_BAD_FOLDER}"
+  ${EndIf}
+FunctionEnd

@@ -150,3 +150,102 @@
 !macroend
 !insertmacro InstallFileFunctions ""
 !insertmacro InstallFileFunctions "un."
+
+; ${MayPut} NAME NOTE LABEL OUT: whether the file NAME of the list may go into the visualization
+; folder: where none is, or over the one this installer put there ("put"); else "kept", and
+; the details say so.
+!macro MayPutCall NAME NOTE LABEL OUT
+  Push `${LABEL}`
+  Push `${NOTE}`
+  Push `${NAME}`
+  Call MayPut
+  Pop ${OUT}
+!macroend
+!define MayPut "!insertmacro MayPutCall"
+Function MayPut
+  Exch $0  ; the name
+  Exch
+  Exch $1  ; the note
+  Exch 2
+  Exch $2  ; its words
+  Push $3
+  Push $4
+  ${If} ${FileExists} "$VisDir\$0"
+    ${NotedFile} $1 "by content" $3 $4
+    ${If} $3 != "$VisDir\$0"
+    ${OrIf} $4 != "ours"
+      DetailPrint "$0 is not the $2 this installer put there; it is kept."
+      StrCpy $0 "kept"
+    ${EndIf}
+  ${EndIf}
+  ${IfThen} $0 != "kept" ${|} StrCpy $0 "put" ${|}
+  Pop $4
+  Pop $3
+  Pop $2
+  Exch
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; For the list, in the plug-in's section: each file known by its name, put there and noted.
+!macro PutFileByName NAME NOTE KIND LABEL SOURCE
+  !if "${KIND}" == "by name"
+    File "/oname=${NAME}" "${SOURCE}"
+    WriteRegStr SHCTX "${OWN_KEY}" "${NOTE}" "$VisDir\${NAME}"
+  !endif
+!macroend
+; For the list, in the stand-in's section: each file known by its content, where it may go,
+; noted with its digest; the settings only with the stand-in they belong to ($Put).
+!macro PutFileByContent NAME NOTE KIND LABEL SOURCE
+  !if "${KIND}" == "by content"
+    ${If} $Put == "put"
+      ${MayPut} "${NAME}" "${NOTE}" "${LABEL}" $Put
+      ${If} $Put == "put"
+        File "/oname=${NAME}" "${SOURCE}"
+        ${FileSha256} "$VisDir\${NAME}" $0
+        WriteRegStr SHCTX "${OWN_KEY}" "${NOTE}" "$VisDir\${NAME}"
+        WriteRegStr SHCTX "${OWN_KEY}" "${NOTE}Sha256" $0
+      ${EndIf}
+    ${EndIf}
+  !endif
+!macroend
+
+; The uninstall's files: left to another player's install that uses the same folder, or taken
+; back by the rule.
+Function un.TakeBackFiles
+  ; Another player's install that uses the same folder keeps the files, and takes over this
+  ; entry's notes of what it put there, so that its own uninstall removes them.
+  ${un.OtherEntryOfFolder} $INSTDIR $0 $SharedWith
+  ${If} $SharedWith != ""
+    ${un.HandOverFolderNotes} $0 $SharedWith
+    ${ReadRegIn} $0 $1 "${UNINST_ROOT}\$SharedWith" "PlayerFolder"
+    DetailPrint "The plug-in's files stay: the Winamp in this folder uses them too:"
+    DetailPrint "  $1"
+  ${Else}
+    !insertmacro InstallFiles RemoveListedFile
+  ${EndIf}
+FunctionEnd
+
+; Then the uninstaller and the folder the install made, unless another player's install keeps
+; them.
+Function un.TakeBackUninstallerAndFolder
+  ${If} $SharedWith == ""
+    Delete "$INSTDIR\${UNINSTALLER}"
+    ; Run in place (_?=), it cannot remove itself while it runs.
+    ${If} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      DetailPrint "${UNINSTALLER} stays while it runs, in:"
+      DetailPrint "  $INSTDIR"
+      DetailPrint "Delete it there once it has ended."
+    ${EndIf}
+    ; The folder the install made, once nothing is left in it (RMDir removes no folder that
+    ; holds anything).
+    ReadRegStr $0 SHCTX "${OWN_KEY}" "MadeFolder"
+    ${If} $0 == $INSTDIR
+      RMDir $INSTDIR
+      ${IfNot} ${FileExists} "$INSTDIR\*.*"
+        DetailPrint "Removed the folder that the install made:"
+        DetailPrint "  $INSTDIR"
+      ${EndIf}
+    ${EndIf}
+  ${EndIf}
+FunctionEnd

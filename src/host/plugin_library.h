@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/winamp.h"
+#include "player/winamp.h"
 
 namespace quarn {
 

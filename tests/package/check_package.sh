@@ -73,9 +73,10 @@ while IFS= read -r component; do
 done < <(sed -n 's/^Section \/o "\([^"]*\)".*/\1/p' "$nsi")
 says "$(sed -n 's/^!define UNINSTALLER "\(.*\)"/\1/p' "$nsi")"
 says "\"Quarnwick plug-in for NAME (FOLDER)\""
-grep -qF 'WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "Quarnwick plug-in for $0 ($INSTDIR)"' "$nsi" ||
+grep -qF 'WriteRegStr SHCTX "${OWN_KEY}" "DisplayName" "Quarnwick plug-in for $0 ($INSTDIR)"' \
+  "$root"/installer/*.nsh ||
   fail "the installer's entry is not named as README.txt says"
-says "its module \"$(sed -n 's/^char g_moduleDescription\[\] = "\(.*\)";/\1/p' "$root/src/plugin/plugin_dll.cpp")\", and start it"
+says "its module \"$(sed -n 's/^char g_moduleDescription\[\] = "\(.*\)";/\1/p' "$root/src/dll/plugin_dll.cpp")\", and start it"
 if grep -qF "does steps 1, 2 and 4" <<<"$readme"; then fail "README.txt says the installer does step 4"; fi
 # The stand-in's settings file describes its own format: an installer's user has no README.
 settings=$(tr -d '\r' < "$(in_top stand-in/qapi-standin.txt)")

@@ -3,7 +3,7 @@
 // Should a host take it anyway, its module's Init says so.
 #include <windows.h>
 
-#include "plugin/winamp.h"
+#include "player/winamp.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "device/qapi_native.h"
-#include "plugin/winamp.h"
+#include "player/winamp.h"
 #include "visualizer/status_texts.h"
 #include "win32/form_layout.h"
 #include "win32/frame_pieces.h"

@@ -7,8 +7,8 @@
 
 #include "device/native_api.h"
 #include "device/wait_rules.h"
+#include "player/winamp.h"
 #include "plugin/quarn_plugin.h"
-#include "plugin/winamp.h"
 #include "win32/plugin_platform.h"
 #include "win32/qapi_loader.h"
 
