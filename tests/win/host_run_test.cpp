@@ -199,7 +199,7 @@ int RunHost(const std::string& args, std::string& output) {
   return status;
 }
 
-// A spectrum file plays for the seconds given, as a clip does, and else for 10 s.
+// A spectrum file plays for the seconds given, as a clip does.
 TEST(HostProgram, ASpectrumFilePlaysForTheSecondsGiven) {
   const std::string spectrum = TempPath("flat-spectrum.bin");
   WriteTextFile(spectrum, std::string(1152, '\x40'));
@@ -250,6 +250,28 @@ TEST(HostProgram, AnInputItCannotUseFailsTheRunAndSaysWhy) {
 
 // The figures file holds, by key, the figures the report gives in prose; one left by an earlier
 // run is replaced, not added to, so that a script never reads a stale figure.
+// A figures file's values by key; the file is deleted.
+std::map<std::string, std::string> FiguresIn(const std::string& path) {
+  std::map<std::string, std::string> figures;
+  for (const std::string& line : ReadLines(path)) {
+    const size_t eq = line.find('=');
+    EXPECT_NE(eq, std::string::npos) << line;
+    if (eq != std::string::npos) figures[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  DeleteFileA(path.c_str());
+  return figures;
+}
+
+// The last late frame is named when a frame came late, and only then (scripts show "-").
+void NamesTheLastLateFrameOnlyWhenOneCame(std::map<std::string, std::string> figures) {
+  ASSERT_EQ(figures.count("late_periods"), 1u);
+  if (figures["late_periods"] == "0") {
+    EXPECT_EQ(figures.count("last_late_frame"), 0u);
+  } else {
+    EXPECT_GE(std::stoi(figures["last_late_frame"]), 1) << figures["late_periods"];
+  }
+}
+
 TEST(HostProgram, WritesItsFiguresForScripts) {
   const std::string path = TempPath("figures.txt");
   WriteTextFile(path, "stale.figure=1\nframes=999\n");
@@ -258,23 +280,16 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
       RunHost("--frames 25 --resources --figures \"" + path + "\" \"" + PluginPath() + "\"", out),
       0)
       << out;
-  std::map<std::string, std::string> v;
-  for (const std::string& line : ReadLines(path)) {
-    const size_t eq = line.find('=');
-    ASSERT_NE(eq, std::string::npos) << line;
-    v[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  DeleteFileA(path.c_str());
+  std::map<std::string, std::string> v = FiguresIn(path);
   out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
   EXPECT_EQ(v.count("stale.figure"), 0u);
-  // The probe of the first frame under Wine makes its period late: the last late frame is
-  // named when one came, and only then.
-  ASSERT_EQ(v.count("late_periods"), 1u);
-  if (v["late_periods"] == "0") {
-    EXPECT_EQ(v.count("last_late_frame"), 0u);
-  } else {
-    EXPECT_GE(std::stoi(v["last_late_frame"]), 1) << v["late_periods"];
-  }
+  // Under Wine the probe of the first frame makes its period late; without the probes, in a
+  // run of 10 frames, a frame seldom comes late.
+  NamesTheLastLateFrameOnlyWhenOneCame(v);
+  std::string quiet;
+  ASSERT_EQ(RunHost("--frames 10 --figures \"" + path + "\" \"" + PluginPath() + "\"", quiet), 0)
+      << quiet;
+  NamesTheLastLateFrameOnlyWhenOneCame(FiguresIn(path));
   EXPECT_EQ(v["frames"], "25");
   EXPECT_EQ(v["render.count"], "24");  // the first Render is reported apart
   // and is in neither part by the timing text.
@@ -313,23 +328,6 @@ TEST(HostProgram, WritesItsFiguresForScripts) {
          v[k + "working_set_kb"] + " KB, heap " + v[k + "heap_kb"] + " KB, GDI objects " +
          v[k + "gdi_objects"]);
     says("windows " + v[k + "windows"] + ", handles " + v[k + "handles"]);
-  }
-
-  // Without the probes a frame seldom comes late, and then no last late frame is named
-  // (scripts show "-" for none).
-  ASSERT_EQ(RunHost("--frames 10 --figures \"" + path + "\" \"" + PluginPath() + "\"", out), 0)
-      << out;
-  std::map<std::string, std::string> quiet;
-  for (const std::string& line : ReadLines(path)) {
-    const size_t eq = line.find('=');
-    if (eq != std::string::npos) quiet[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  DeleteFileA(path.c_str());
-  ASSERT_EQ(quiet.count("late_periods"), 1u);
-  if (quiet["late_periods"] == "0") {
-    EXPECT_EQ(quiet.count("last_late_frame"), 0u);
-  } else {
-    EXPECT_GE(std::stoi(quiet["last_late_frame"]), 1) << quiet["late_periods"];
   }
 
   // A figures file that cannot be written fails the run, and says so.

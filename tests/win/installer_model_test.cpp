@@ -6,10 +6,11 @@
 // entry is uninstalled and the world must be as at the start, plus the user's changes.
 //
 // Every run replays the seeds that once found a fault (installer_model_seeds.txt), then draws
-// fresh ones: QUARN_MODEL_SEQUENCES of them (default 80, enough to find each fault of that file
-// on its own), from QUARN_MODEL_SEED on (default: a seed from the clock, so that each run walks
-// paths the last did not). scripts/installer-model sets them. A failure prints its seed and
-// steps, and the command that replays it.
+// fresh ones: QUARN_MODEL_SEQUENCES of them (default 80; the test command runs them in both
+// prefixes, which together nearly always find an installer fault that only this model sees, put
+// back by hand), from QUARN_MODEL_SEED on (default: a seed from the clock, so that each run
+// walks paths the last did not). scripts/installer-model sets them. A failure prints its seed
+// and steps, and the command that replays it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
