@@ -5,13 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/lib/coverage_tables.sh"
-failed=0
-expect() {  # expect WHAT WANTED GOT
-  if [ "$2" != "$3" ]; then
-    echo "coverage_tables: $1: wanted '$2', got '$3'" >&2
-    failed=1
-  fi
-}
+test_name=coverage_tables
+# expect WHAT WANTED GOT
+. "$root/tests/scripts/expect.sh"
 
 # llvm-cov report: TOTAL, then count, missed and cover of regions, functions, lines, branches.
 line="TOTAL    1200    100  91.67%    200    10  95.00%    3000    150  95.00%    800    100  87.50%"

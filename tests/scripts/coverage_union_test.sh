@@ -7,13 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-expect() {  # expect WHAT WANTED GOT
-  if [ "$2" != "$3" ]; then
-    echo "coverage_union: $1: wanted '$2', got '$3'" >&2
-    failed=1
-  fi
-}
+test_name=coverage_union
+# expect WHAT WANTED GOT
+. "$root/tests/scripts/expect.sh"
 
 cat >"$work/native.lcov" <<LCOV
 SF:$work/src/a/one.cpp

@@ -7,13 +7,9 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 . "$root/scripts/lib/host_figures.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failed=0
-expect() {  # expect WHAT WANTED GOT
-  if [ "$2" != "$3" ]; then
-    echo "host_figures: $1: wanted '$2', got '$3'" >&2
-    failed=1
-  fi
-}
+test_name=host_figures
+# expect WHAT WANTED GOT
+. "$root/tests/scripts/expect.sh"
 
 printf '%s\n' frames=25 render.median_ms=1.2 render.text_kept.median_ms=0.9 render.count=24 \
   between_renders.median_ms=31.0 render.median_ms=1.5 cycles=1 late_periods=0 >"$work/run.figures"
